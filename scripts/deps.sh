@@ -1,0 +1,41 @@
+# Installs the Debian packages the project needs that are not there yet.
+# Sourced by ./run and ./test; as root it calls apt-get, otherwise through sudo.
+
+PROJECT_PACKAGES=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev qt6-base-dev-tools libgl-dev
+    fonts-liberation2 fontconfig
+    libgtest-dev libbenchmark-dev clang
+    xvfb xauth xdotool imagemagick x11-utils
+)
+
+missing_packages() {
+    local pkg
+    for pkg in "$@"; do
+        dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -q '^install ok installed$' \
+            || echo "$pkg"
+    done
+}
+
+ensure_packages() {
+    local missing
+    mapfile -t missing < <(missing_packages "${PROJECT_PACKAGES[@]}" "$@")
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}"
+}
+
+# configure_and_build DIR [TARGET...] [-- CMAKE_ARGS...]
+configure_and_build() {
+    local dir=$1
+    shift
+    local targets=() args=()
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do targets+=(--target "$1"); shift; done
+    [ $# -gt 0 ] && shift && args=("$@")
+    cmake -S . -B "$dir" -G Ninja "${args[@]}" >/dev/null
+    cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}"
+}

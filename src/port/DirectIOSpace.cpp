@@ -1,0 +1,44 @@
+#include "DirectIOSpace.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <sys/io.h>
+#define HAVE_PORT_INSTRUCTIONS 1
+#endif
+
+void DirectIOSpace::requestAccess(quint16 address)
+{
+    // A 16-bit access also reaches the next address.
+    for (unsigned a = address; a <= unsigned(address) + 1; ++a) {
+        if (a > 0xFFFF)
+            throw PortRefused();
+        if (m_granted.test(a))
+            continue;
+#ifdef HAVE_PORT_INSTRUCTIONS
+        if (ioperm(a, 1, 1) != 0)
+            throw PortRefused();
+        m_granted.set(a);
+#else
+        throw PortRefused();
+#endif
+    }
+}
+
+void DirectIOSpace::outw(quint16 address, quint16 word)
+{
+    requestAccess(address);
+#ifdef HAVE_PORT_INSTRUCTIONS
+    ::outw(word, address);
+#else
+    Q_UNUSED(word);
+#endif
+}
+
+quint16 DirectIOSpace::inw(quint16 address)
+{
+    requestAccess(address);
+#ifdef HAVE_PORT_INSTRUCTIONS
+    return ::inw(address);
+#else
+    return 0;
+#endif
+}

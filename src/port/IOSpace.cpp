@@ -1,0 +1,6 @@
+#include "IOSpace.h"
+
+PortRefused::PortRefused()
+    : std::runtime_error("Privileged instruction")
+{
+}

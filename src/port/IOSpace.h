@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <stdexcept>
+
+/**
+ * The processor's I/O port space as the port component sees it: one 16-bit output and one
+ * 16-bit input, each a single operation at a 16-bit address.
+ *
+ * A backend that may not touch the port throws PortRefused and performs nothing.
+ */
+class IOSpace {
+public:
+    virtual ~IOSpace() = default;
+
+    /// One 16-bit output of @p word to @p address.
+    virtual void outw(quint16 address, quint16 word) = 0;
+    /// One 16-bit input from @p address.
+    virtual quint16 inw(quint16 address) = 0;
+};
+
+/// Raised when the process is not allowed to use the port instructions.
+class PortRefused : public std::runtime_error {
+public:
+    PortRefused();
+};

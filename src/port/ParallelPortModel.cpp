@@ -1,0 +1,98 @@
+#include "ParallelPortModel.h"
+
+#include "ParallelPort.h"
+
+using namespace ParallelPort;
+
+namespace {
+constexpr quint8 ControlDirectionBit = 0x20;
+constexpr quint8 ControlWritableBits = 0x3F;
+} // namespace
+
+QString formatOperation(const PortOperation& op)
+{
+    return QStringLiteral("%1 0x%2 0x%3")
+        .arg(op.kind == PortOperation::Out ? QLatin1String("out") : QLatin1String("in"))
+        .arg(op.address, 4, 16, QLatin1Char('0'))
+        .arg(op.word, 4, 16, QLatin1Char('0'));
+}
+
+quint8 ParallelPortModel::readByte(quint16 address) const
+{
+    switch (address) {
+    case DataPort:
+        return (m_control & ControlDirectionBit) ? 0xFF : m_data;
+    case StatusPort:
+        return StatusIdle;
+    case ControlPort:
+        return m_control | quint8(~ControlWritableBits);
+    default:
+        return 0xFF;
+    }
+}
+
+void ParallelPortModel::writeByte(quint16 address, quint8 value)
+{
+    switch (address) {
+    case DataPort:
+        m_data = value;
+        break;
+    case ControlPort:
+        m_control = value & ControlWritableBits;
+        break;
+    default:
+        break;
+    }
+}
+
+void ParallelPortModel::outw(quint16 address, quint16 word)
+{
+    if (m_refused)
+        throw PortRefused();
+    writeByte(address, quint8(word));
+    writeByte(quint16(address + 1), quint8(word >> 8));
+    performed({PortOperation::Out, address, word});
+}
+
+quint16 ParallelPortModel::inw(quint16 address)
+{
+    if (m_refused)
+        throw PortRefused();
+    const quint16 word = quint16(readByte(address) | (readByte(quint16(address + 1)) << 8));
+    performed({PortOperation::In, address, word});
+    return word;
+}
+
+void ParallelPortModel::performed(const PortOperation& op)
+{
+    if (m_recording)
+        m_operations.push_back(op);
+    for (const auto& observer : m_observers)
+        observer(op);
+}
+
+bool ParallelPortModel::pinLevel(int pin) const
+{
+    for (const auto& line : DataLines) {
+        if (line.pin == pin)
+            return readByte(DataPort) & line.weight;
+    }
+    for (const auto& line : ControlLines) {
+        if (line.pin == pin)
+            return bool(m_control & (1u << line.bit)) != line.inverted;
+    }
+    switch (pin) {
+    case 10: // nAck
+        return StatusIdle & 0x40;
+    case 11: // Busy is inverted in the register
+        return !(StatusIdle & 0x80);
+    case 12: // PaperOut
+        return StatusIdle & 0x20;
+    case 13: // Select
+        return StatusIdle & 0x10;
+    case 15: // nError
+        return StatusIdle & 0x08;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "IOSpace.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+/// One operation that reached the I/O space.
+struct PortOperation {
+    enum Kind { Out, In };
+    Kind kind;
+    quint16 address;
+    quint16 word; ///< the word written, or the word read
+
+    friend bool operator==(const PortOperation&, const PortOperation&) = default;
+};
+
+/// One line of the port trace: "out 0x037a 0x0b0b" or "in 0x0378 0x00ff".
+QString formatOperation(const PortOperation& op);
+
+/**
+ * An in-memory PC parallel port (SPP) at 0x378 that behaves like the real registers.
+ *
+ * - 0x378 data: latches the byte written and reads it back; reads 0xFF while control bit 5
+ *   (input direction) is set, since nothing drives the lines then.
+ * - 0x379 status: ignores writes and reads StatusIdle.
+ * - 0x37A control: keeps bits 0-5 as written and reads bits 6-7 as 1.
+ * - 0x37B and every other address: ignore writes and read 0xFF.
+ *
+ * A 16-bit access is the byte access at the address followed by the one at the address + 1,
+ * as the PC bus splits it for an 8-bit device. Every operation can be recorded in order and is
+ * handed to the observers; the model can be told to refuse access, and then throws PortRefused
+ * and records nothing.
+ */
+class ParallelPortModel final : public IOSpace {
+public:
+    /// What the status register reads: no printer attached, nothing busy, no error.
+    static constexpr quint8 StatusIdle = 0x7F;
+
+    using Observer = std::function<void(const PortOperation&)>;
+
+    void outw(quint16 address, quint16 word) override;
+    quint16 inw(quint16 address) override;
+
+    quint8 readByte(quint16 address) const;
+    void writeByte(quint16 address, quint8 value);
+
+    quint8 dataRegister() const { return m_data; }
+    quint8 controlRegister() const { return m_control; }
+
+    /// The level of connector pin @p pin (1-25): true for high. Ground and inputs read low,
+    /// except the status inputs, which follow StatusIdle.
+    bool pinLevel(int pin) const;
+
+    /// Refusing access makes every operation throw PortRefused, as a process without the
+    /// port permission sees it.
+    void setRefused(bool refused) { m_refused = refused; }
+    bool isRefused() const { return m_refused; }
+
+    /// Recording is on by default; a long-running program switches it off and observes instead.
+    void setRecording(bool recording) { m_recording = recording; }
+    const std::vector<PortOperation>& operations() const { return m_operations; }
+    void clearOperations() { m_operations.clear(); }
+
+    /// @p observer is called after every operation that took place.
+    void addObserver(Observer observer) { m_observers.push_back(std::move(observer)); }
+
+private:
+    void performed(const PortOperation& op);
+
+    quint8 m_data = 0;
+    quint8 m_control = 0;
+    bool m_refused = false;
+    bool m_recording = true;
+    std::vector<PortOperation> m_operations;
+    std::vector<Observer> m_observers;
+};

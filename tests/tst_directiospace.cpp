@@ -1,0 +1,117 @@
+// The direct backend may only ever be exercised where the kernel refuses the port: a child
+// process drops CAP_SYS_RAWIO before it touches the backend, so no port instruction can run
+// against this machine's real ports.
+#include "DirectIOSpace.h"
+
+#include <QTest>
+
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+enum ChildResult { Refused = 0, NotRefused = 1, WrongError = 2, CannotDrop = 77 };
+
+bool hasRawIo()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return true;
+    return data[CAP_TO_INDEX(CAP_SYS_RAWIO)].effective & CAP_TO_MASK(CAP_SYS_RAWIO);
+}
+
+bool dropRawIo()
+{
+    prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_LOWER, CAP_SYS_RAWIO, 0, 0);
+    prctl(PR_CAPBSET_DROP, CAP_SYS_RAWIO, 0, 0, 0);
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    auto& slot = data[CAP_TO_INDEX(CAP_SYS_RAWIO)];
+    slot.effective &= ~CAP_TO_MASK(CAP_SYS_RAWIO);
+    slot.permitted &= ~CAP_TO_MASK(CAP_SYS_RAWIO);
+    slot.inheritable &= ~CAP_TO_MASK(CAP_SYS_RAWIO);
+    if (syscall(SYS_capset, &header, data) != 0)
+        return false;
+    return !hasRawIo();
+}
+
+template <typename Access> ChildResult expectRefused(Access access)
+{
+    try {
+        access();
+        return NotRefused;
+    } catch (const PortRefused& e) {
+        return std::strcmp(e.what(), "Privileged instruction") == 0 ? Refused : WrongError;
+    }
+}
+
+// Runs in the child; its exit status is the verdict.
+int refusalChild(quint16 address)
+{
+    if (!dropRawIo())
+        return CannotDrop;
+    DirectIOSpace space;
+    if (int r = expectRefused([&] { space.outw(address, 0); }); r != Refused)
+        return r;
+    // Refused once, refused again: nothing is remembered as granted.
+    if (int r = expectRefused([&] { space.outw(address, 0); }); r != Refused)
+        return r;
+    return expectRefused([&] { space.inw(address); });
+}
+
+} // namespace
+
+class TestDirectIOSpace : public QObject {
+    Q_OBJECT
+
+private slots:
+    void testRefusedWithoutRawIo_data();
+    void testRefusedWithoutRawIo();
+};
+
+void TestDirectIOSpace::testRefusedWithoutRawIo_data()
+{
+    QTest::addColumn<int>("address");
+    QTest::newRow("data register") << 0x378;
+    QTest::newRow("control register") << 0x37A;
+    QTest::newRow("word crossing the permission range") << 0x3FF;
+    QTest::newRow("top of the port space") << 0xFFFF;
+}
+
+void TestDirectIOSpace::testRefusedWithoutRawIo()
+{
+    QFETCH(int, address);
+    const pid_t pid = fork();
+    QVERIFY(pid >= 0);
+    if (pid == 0)
+        _exit(refusalChild(quint16(address)));
+
+    int status = 0;
+    QCOMPARE(waitpid(pid, &status, 0), pid);
+    // The process must live on: a port instruction without permission ends in SIGSEGV.
+    QVERIFY2(WIFEXITED(status),
+             qPrintable(QStringLiteral("child died by signal %1").arg(WTERMSIG(status))));
+    switch (WEXITSTATUS(status)) {
+    case Refused:
+        break;
+    case CannotDrop:
+        QSKIP("CAP_SYS_RAWIO could not be dropped here, so no refusal can be arranged");
+    case NotRefused:
+        QFAIL("the port access was not refused without CAP_SYS_RAWIO");
+    case WrongError:
+        QFAIL("the refusal did not say \"Privileged instruction\"");
+    default:
+        QFAIL("unexpected child exit status");
+    }
+}
+
+QTEST_GUILESS_MAIN(TestDirectIOSpace)
+#include "tst_directiospace.moc"

@@ -1,0 +1,125 @@
+#include "ParallelPort.h"
+#include "ParallelPortModel.h"
+
+#include <QTest>
+
+using namespace ParallelPort;
+
+class TestParallelPortModel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void testReadBack_data();
+    void testReadBack();
+    void testControlCodesDrivePins_data();
+    void testControlCodesDrivePins();
+    void testDataPinsFollowDataBits();
+    void testHighByteReachesNextAddressWithoutEffect();
+    void testObserversSeeEveryOperation();
+};
+
+void TestParallelPortModel::testReadBack_data()
+{
+    QTest::addColumn<int>("address");
+    QTest::addColumn<int>("written");
+    QTest::addColumn<int>("control"); // the control register while reading
+    QTest::addColumn<int>("readBack");
+
+    QTest::newRow("data latches") << int(DataPort) << 0x5A << 0x0B << 0x5A;
+    QTest::newRow("data reads 0xff in input direction") << int(DataPort) << 0x5A << 0x2B << 0xFF;
+    QTest::newRow("status ignores writes") << int(StatusPort) << 0x00 << 0x0B
+                                           << int(ParallelPortModel::StatusIdle);
+    QTest::newRow("control keeps bits 0-5, reads 6-7 as 1")
+        << int(ControlPort) << 0x0B << 0x0B << 0xCB;
+    QTest::newRow("control drops written bits 6-7") << int(ControlPort) << 0xFF << 0xFF << 0xFF;
+    QTest::newRow("0x37b reads 0xff") << int(NextPort) << 0x00 << 0x0B << 0xFF;
+    QTest::newRow("other address reads 0xff") << 0x278 << 0x00 << 0x0B << 0xFF;
+}
+
+void TestParallelPortModel::testReadBack()
+{
+    QFETCH(int, address);
+    QFETCH(int, written);
+    QFETCH(int, control);
+    QFETCH(int, readBack);
+
+    ParallelPortModel model;
+    model.writeByte(quint16(address), quint8(written));
+    if (address != ControlPort)
+        model.writeByte(ControlPort, quint8(control));
+    QCOMPARE(model.readByte(quint16(address)), quint8(readBack));
+    // A 16-bit input is the byte at the address, then the one at the address + 1.
+    QCOMPARE(model.inw(quint16(address)),
+             quint16(readBack | model.readByte(quint16(address + 1)) << 8));
+}
+
+void TestParallelPortModel::testControlCodesDrivePins_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QList<int>>("highPins");
+
+    QTest::newRow("all off") << int(ControlAllOff) << QList<int>{};
+    QTest::newRow("all on, one bit set") << int(ControlAllOn) << QList<int>{1, 14, 16, 17};
+    QTest::newRow("strobe") << int(ControlStrobeOn) << QList<int>{1};
+    QTest::newRow("auto feed") << int(ControlAutoFeedOn) << QList<int>{14};
+    QTest::newRow("init, four bits set") << int(ControlInitOn) << QList<int>{16};
+    QTest::newRow("select in") << int(ControlSelectInOn) << QList<int>{17};
+}
+
+void TestParallelPortModel::testControlCodesDrivePins()
+{
+    QFETCH(int, code);
+    QFETCH(QList<int>, highPins);
+
+    ParallelPortModel model;
+    model.outw(ControlPort, quint16(code * 257));
+    QList<int> high;
+    for (int pin : {1, 14, 16, 17}) {
+        if (model.pinLevel(pin))
+            high << pin;
+    }
+    QCOMPARE(high, highPins);
+    // Each line's own code raises exactly that line.
+    for (const auto& line : ControlLines) {
+        if (line.onCode == code)
+            QCOMPARE(highPins, QList<int>{line.pin});
+    }
+}
+
+void TestParallelPortModel::testDataPinsFollowDataBits()
+{
+    ParallelPortModel model;
+    model.outw(DataPort, 0xA5A5);
+    for (const auto& line : DataLines)
+        QCOMPARE(model.pinLevel(line.pin), bool(0xA5 & line.weight));
+    for (int pin = 18; pin <= 25; ++pin)
+        QVERIFY(!model.pinLevel(pin));
+}
+
+void TestParallelPortModel::testHighByteReachesNextAddressWithoutEffect()
+{
+    ParallelPortModel model;
+    model.outw(DataPort, 0x12AB);
+    model.outw(ControlPort, 0x3404);
+    QCOMPARE(model.dataRegister(), quint8(0xAB));
+    QCOMPARE(model.controlRegister(), quint8(0x04));
+    QCOMPARE(model.readByte(StatusPort), ParallelPortModel::StatusIdle);
+    QCOMPARE(model.readByte(NextPort), quint8(0xFF));
+}
+
+void TestParallelPortModel::testObserversSeeEveryOperation()
+{
+    ParallelPortModel model;
+    model.setRecording(false);
+    QStringList seen;
+    model.addObserver([&](const PortOperation& op) { seen << formatOperation(op); });
+    model.outw(ControlPort, 0x0B0B);
+    model.inw(DataPort);
+    model.setRefused(true);
+    QVERIFY_THROWS_EXCEPTION(PortRefused, model.outw(DataPort, 0));
+    QCOMPARE(seen, (QStringList{"out 0x037a 0x0b0b", "in 0x0378 0x7f00"}));
+    QVERIFY(model.operations().empty());
+}
+
+QTEST_GUILESS_MAIN(TestParallelPortModel)
+#include "tst_parallelportmodel.moc"
