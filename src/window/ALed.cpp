@@ -1,0 +1,158 @@
+#include "ALed.h"
+
+#include <QPainter>
+#include <QRadialGradient>
+#include <QTimerEvent>
+
+namespace {
+constexpr int BlinkIntervalMs = 500;
+}
+
+ThhALed::ThhALed(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void ThhALed::setValue(bool value)
+{
+    if (m_value == value)
+        return;
+    m_value = value;
+    m_blinkPhaseOn = true;
+    updateBlinking();
+    invalidate();
+    emit ValueChanged(value);
+}
+
+void ThhALed::setTrueColor(const QColor& color)
+{
+    if (m_trueColor == color)
+        return;
+    m_trueColor = color;
+    invalidate();
+}
+
+void ThhALed::setFalseColor(const QColor& color)
+{
+    if (m_falseColor == color)
+        return;
+    m_falseColor = color;
+    invalidate();
+}
+
+void ThhALed::setBorderColor(const QColor& color)
+{
+    if (m_borderColor == color)
+        return;
+    m_borderColor = color;
+    invalidate();
+}
+
+void ThhALed::setBlink(bool blink)
+{
+    if (m_blink == blink)
+        return;
+    m_blink = blink;
+    m_blinkPhaseOn = true;
+    updateBlinking();
+    invalidate();
+}
+
+void ThhALed::setBordered(bool bordered)
+{
+    if (m_bordered == bordered)
+        return;
+    m_bordered = bordered;
+    invalidate();
+}
+
+void ThhALed::setLEDStyle(Style style)
+{
+    if (m_style == style)
+        return;
+    m_style = style;
+    invalidate();
+}
+
+QSize ThhALed::sizeHint() const
+{
+    return {22, 22};
+}
+
+void ThhALed::invalidate()
+{
+    m_cache = QPixmap();
+    update();
+}
+
+void ThhALed::updateBlinking()
+{
+    const bool wanted = m_blink && m_value;
+    if (wanted && !m_blinkTimer) {
+        m_blinkTimer = startTimer(BlinkIntervalMs);
+    } else if (!wanted && m_blinkTimer) {
+        killTimer(m_blinkTimer);
+        m_blinkTimer = 0;
+    }
+}
+
+void ThhALed::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_blinkTimer)
+        return QWidget::timerEvent(event);
+    m_blinkPhaseOn = !m_blinkPhaseOn;
+    invalidate();
+}
+
+void ThhALed::resizeEvent(QResizeEvent* event)
+{
+    m_cache = QPixmap();
+    QWidget::resizeEvent(event);
+}
+
+void ThhALed::paintEvent(QPaintEvent*)
+{
+    const qreal dpr = devicePixelRatioF();
+    if (m_cache.isNull() || m_cache.devicePixelRatio() != dpr)
+        m_cache = render();
+    QPainter(this).drawPixmap(0, 0, m_cache);
+}
+
+QPixmap ThhALed::render() const
+{
+    const qreal dpr = devicePixelRatioF();
+    QPixmap pixmap(size() * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+
+    // Paint on a fixed 100 × 100 grid scaled to the widget.
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int side = qMin(width(), height());
+    p.translate((width() - side) / 2.0, (height() - side) / 2.0);
+    p.scale(side / 100.0, side / 100.0);
+
+    const qreal radius = m_style == LEDSmall ? 25 : m_style == LEDMedium ? 37 : 48;
+    const QPointF centre(50, 50);
+    const bool lit = m_value && m_blinkPhaseOn;
+    const QColor body = lit ? m_trueColor : m_falseColor;
+
+    // The body: brighter towards the top left, as light falls on a domed lens.
+    QRadialGradient gradient(centre - QPointF(radius / 3, radius / 3), radius * 1.3);
+    gradient.setColorAt(0, lit ? body.lighter(150) : body.lighter(125));
+    gradient.setColorAt(0.6, body);
+    gradient.setColorAt(1, body.darker(lit ? 130 : 170));
+    p.setPen(m_bordered ? QPen(m_borderColor, 6) : QPen(body.darker(200), 2));
+    p.setBrush(gradient);
+    p.drawEllipse(centre, radius, radius);
+
+    // The highlight.
+    QRadialGradient shine(centre - QPointF(radius / 2.6, radius / 2.6), radius / 2);
+    shine.setColorAt(0, QColor(255, 255, 255, lit ? 230 : 120));
+    shine.setColorAt(1, QColor(255, 255, 255, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(shine);
+    p.drawEllipse(centre - QPointF(radius / 2.6, radius / 2.6), radius / 2, radius / 2);
+    return pixmap;
+}
