@@ -1,0 +1,14 @@
+#include "DirectIOSpace.h"
+#include "ErrorReport.h"
+#include "Unit1.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    DirectIOSpace port;
+    TForm1 form(port, ErrorReport::show);
+    form.show();
+    return app.exec();
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+/// The simulator's command line.
+struct SimOptions {
+    bool help = false;
+    QString tracePath; ///< empty: no trace; "-": standard output
+    QString error;     ///< why the command line was refused; empty when it was not
+};
+
+/// Reads the arguments after the program name.
+SimOptions parseSimOptions(const QStringList& arguments);
+
+/// What --help prints.
+QString simUsage(const QString& program);

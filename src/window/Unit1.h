@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class IOSpace;
+class QAbstractButton;
+class QLineEdit;
+class QTimer;
+class TIOport;
+class TLCDAnimator;
+class ThhALed;
+
+namespace Ui {
+class TForm1;
+}
+
+/**
+ * The tester's one window: a button and an LED per output line of the parallel port, group
+ * commands, the manual byte, the running-light effect and the programmer launch.
+ *
+ * The twelve LEDs are the window's only record of which lines are on. Each handler runs to
+ * its end or stops at the first failure (a refused port, a text that is not a number); a
+ * handler started by the user or a timer hands its failure to the error report given at
+ * construction, and the window runs on.
+ */
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    using ErrorReport = std::function<void(const QString& message)>;
+
+    /// The program the "Programar ATMEL" button starts, found on the PATH.
+    static constexpr const char* ProgrammerProgram = "Vorpaxo.exe";
+
+    /// Builds the window over @p space, which must outlive it, and runs FormCreate.
+    TForm1(IOSpace& space, ErrorReport report, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The handlers, as the controls and the timer call them. They throw on failure.
+    void FormCreate();
+    void BtnLEDClick(int line); ///< "LED1" … "LED8", line 1..8
+    void spBtnEscreverClick();
+    void ControlLineClick(int index); ///< "Strobe", "Auto Feed", "Init", "SLCT in": 0..3
+    void BtnAllONClick();
+    void BtnAllOFFClick();
+    void BtnResetClick();
+    void BtnATMELClick();
+    void spBtnLEDsClick();
+    void RGmodoClick();
+    void Timer1Timer();
+
+    /// Runs @p handler as an event would: a failure goes to the error report.
+    void dispatch(const std::function<void()>& handler);
+
+    TIOport* IOport() const { return m_ioport; }
+    QTimer* Timer1() const { return m_timer1; }
+    TLCDAnimator* LCDAnimator1() const { return m_animator; }
+
+    qint32 DataValue() const { return m_dataValue; }
+    qint32 PatternIndex() const { return m_patternIndex; }
+    qint32 BarStep() const { return m_barStep; }
+    qint32 LastEffectMode() const { return m_lastEffectMode; }
+
+private:
+    void connectControls();
+    void stopEffect();
+    void writeData(quint8 value);
+    void IdlePort();
+    void ClearDataIndicators();
+    void setDataIndicators(quint8 mask);
+    void setControlIndicators(bool on);
+    quint8 litDataByte() const;
+    void startProgrammer();
+
+    std::unique_ptr<Ui::TForm1> ui;
+    ErrorReport m_report;
+    TIOport* m_ioport;
+    QTimer* m_timer1;
+    TLCDAnimator* m_animator;
+    std::array<ThhALed*, 8> m_dataLeds{};
+    std::array<ThhALed*, 4> m_controlLeds{};
+
+    qint32 m_dataValue = 0;
+    qint32 m_patternIndex = 0;
+    qint32 m_barStep = 0;
+    qint32 m_lastEffectMode = 0;
+};

@@ -1,0 +1,304 @@
+#include "ALed.h"
+#include "FormFixture.h"
+#include "LCDScreen.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace ParallelPort;
+
+class TestWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void testLayout_data();
+    void testLayout();
+    void testCaptionsFitTheirControls();
+    void testTabOrder();
+    void testIndicatorColours();
+    void testStartUpIdlesThePortAndStartsTheBanner();
+    void testRefusedStartUpReportsAndLeavesTheBannerStill();
+    void testEscapeAndEnterElsewhereLeaveTheWindowOpen();
+    void testCloseButtonClosesWithoutWriting_data();
+    void testCloseButtonClosesWithoutWriting();
+};
+
+void TestWindow::testLayout_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QRect>("geometry"); // labels: position only, they take their text's size
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("takesFocus");
+    QTest::addColumn<bool>("visible");
+
+    const auto row = [](const char* name, const char* kind, QRect geometry, const QString& caption,
+                        bool takesFocus = true, bool visible = true) {
+        QTest::newRow(name) << QString::fromLatin1(kind) << geometry << caption << takesFocus
+                            << visible;
+    };
+    const auto label = [&](const char* name, int x, int y, const QString& caption,
+                           bool visible = true) {
+        row(name, "QLabel", QRect(x, y, 0, 0), caption, false, visible);
+    };
+
+    label("Label1", 16, 16, QString::fromUtf8("Endereço porta paralela:"));
+    row("edBase", "QLineEdit", {16, 32, 81, 21}, "$378");
+    row("LCDScreen1", "TLCDScreen", {168, 8, 257, 41}, {}, false);
+    row("Shape1", "QFrame", {16, 64, 201, 417}, {}, false);
+    row("Edit1", "QLineEdit", {144, 56, 33, 24}, " $378");
+    label("Label2", 24, 104, "Byte a enviar");
+    row("edCont", "QLineEdit", {96, 96, 33, 21}, "$0");
+    row("spBtnEscrever", "QPushButton", {136, 96, 65, 22}, "Envia", false);
+    row("spBtnLEDs", "QPushButton", {24, 128, 177, 33}, "Ativa / Desativa efeito LEDs", false);
+    row("RGmodo", "QGroupBox", {24, 168, 105, 33}, "Tipo", false);
+    for (int k = 1; k <= 8; ++k) {
+        const int y = 216 + 32 * (k - 1);
+        const QByteArray n = QByteArray::number(k);
+        row("BtnLED" + n, "QPushButton", {24, y, k == 1 ? 73 : 75, 25}, "LED" + n);
+        row("LED" + n, "ThhALed", {112, y, 22, 22}, {}, false);
+        label("Label" + QByteArray::number(k + 3), 152, 224 + 32 * (k - 1),
+              QStringLiteral("PINO %1").arg(k + 1));
+    }
+    row("Shape2", "QFrame", {232, 64, 193, 257}, {}, false);
+    row("Edit2", "QLineEdit", {344, 56, 41, 21}, " $37A ");
+    label("Label12", 248, 96, "Sinais de Controle:");
+    const char* controlPins[] = {"PINO 1", "PINO 14", "PINO 16", "PINO 17"};
+    for (const auto& line : ControlLines) {
+        const int y = 120 + 32 * line.bit;
+        row(line.button, "QPushButton", {248, y, 75, 25}, line.caption);
+        row(line.indicator, "ThhALed", {336, y, 22, 22}, {}, false);
+        label("Label" + QByteArray::number(13 + line.bit), 368, y + 8, controlPins[line.bit]);
+    }
+    row("BtnAllON", "QPushButton", {248, 248, 161, 25}, "Liga todos");
+    row("BtnAllOFF", "QPushButton", {248, 280, 161, 25}, "Desliga todos");
+    row("BtnReset", "QPushButton", {232, 336, 193, 41}, "Reseta todos os LEDs");
+    row("BtnATMEL", "QPushButton", {232, 392, 193, 41}, "Programar ATMEL");
+    row("bitBtnFechar", "QPushButton", {336, 448, 89, 33}, "&Sair");
+    row("RGreg", "QGroupBox", {232, 312, 121, 65}, "Registro de", false, false);
+    label("Label3", 232, 384, QString::fromUtf8("Conteúdo Mascarado"), false);
+    row("edContMask", "QLineEdit", {232, 400, 57, 21}, {}, true, false);
+}
+
+void TestWindow::testLayout()
+{
+    QFETCH(QString, kind);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, caption);
+    QFETCH(bool, takesFocus);
+    QFETCH(bool, visible);
+
+    FormFixture f;
+    QCOMPARE(f.form.objectName(), QStringLiteral("Form1"));
+    QCOMPARE(f.form.windowTitle(), QStringLiteral("Tester porta paralela e programador ATMEL"));
+    QCOMPARE(f.form.size(), QSize(442, 493));
+
+    auto* w = f.child(QString::fromLatin1(QTest::currentDataTag()));
+    QCOMPARE(QString::fromLatin1(w->metaObject()->className()), kind);
+    QCOMPARE(w->parentWidget(), &f.form);
+    if (kind == QLatin1String("QLabel"))
+        QCOMPARE(w->pos(), geometry.topLeft());
+    else
+        QCOMPARE(w->geometry(), geometry);
+    QCOMPARE(w->isVisible(), visible);
+    QCOMPARE(w->focusPolicy() != Qt::NoFocus, takesFocus);
+
+    QString text;
+    if (auto* button = qobject_cast<QAbstractButton*>(w))
+        text = button->text();
+    else if (auto* label = qobject_cast<QLabel*>(w))
+        text = label->text();
+    else if (auto* edit = qobject_cast<QLineEdit*>(w))
+        text = edit->text();
+    else if (auto* group = qobject_cast<QGroupBox*>(w))
+        text = group->title();
+    QCOMPARE(text, caption);
+}
+
+void TestWindow::testCaptionsFitTheirControls()
+{
+    FormFixture f;
+    for (auto* label : f.form.findChildren<QLabel*>()) {
+        const int needed = label->fontMetrics().horizontalAdvance(label->text());
+        QVERIFY2(label->width() >= needed, qPrintable(label->objectName()));
+    }
+    for (auto* button : f.form.findChildren<QPushButton*>()) {
+        QVERIFY2(button->width() >= button->sizeHint().width() - 2 * 8 &&
+                     button->height() >= button->fontMetrics().height(),
+                 qPrintable(button->objectName()));
+        const int text = button->fontMetrics().horizontalAdvance(button->text().remove('&'));
+        const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+        QVERIFY2(text + icon + 4 <= button->width(), qPrintable(button->objectName()));
+    }
+    // The radio items sit inside their group, below its title.
+    auto* group = f.child<QGroupBox>("RGmodo");
+    for (auto* item : group->findChildren<QRadioButton*>()) {
+        QVERIFY(group->rect().contains(item->geometry()));
+        QVERIFY(item->geometry().top() >= group->fontMetrics().height() / 2);
+        QVERIFY(item->width() >= item->sizeHint().width());
+    }
+    QCOMPARE(f.child<QRadioButton>("RGmodo_0")->text(), QStringLiteral("1"));
+    QCOMPARE(f.child<QRadioButton>("RGmodo_1")->text(), QStringLiteral("2"));
+    QVERIFY(f.child<QRadioButton>("RGmodo_0")->isChecked());
+    QCOMPARE(f.child<QRadioButton>("RGreg_0")->text(), QStringLiteral("Dados"));
+    QCOMPARE(f.child<QRadioButton>("RGreg_1")->text(), QStringLiteral("Estados"));
+}
+
+void TestWindow::testTabOrder()
+{
+    FormFixture f;
+    QApplication::setActiveWindow(&f.form);
+    QVERIFY(QTest::qWaitForWindowActive(&f.form));
+    f.child("edBase")->setFocus();
+
+    QStringList order{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 25; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const QString name = QApplication::focusWidget()->objectName();
+        if (name == order.front())
+            break;
+        order << name;
+    }
+    QStringList expected{"edBase", "edCont", "bitBtnFechar", "RGmodo_0"};
+    for (const auto& line : DataLines)
+        expected << QLatin1String(line.button);
+    for (const auto& line : ControlLines)
+        expected << QLatin1String(line.button);
+    expected << "BtnAllON" << "BtnAllOFF" << "BtnReset" << "BtnATMEL" << "Edit1" << "Edit2";
+    QCOMPARE(order, expected);
+}
+
+void TestWindow::testIndicatorColours()
+{
+    FormFixture f;
+    struct Expected {
+        const char* name;
+        QColor on, off;
+    };
+    const Expected leds[] = {
+        {"LED1", Qt::red, QColor(128, 0, 0)},          {"LED8", Qt::red, QColor(128, 0, 0)},
+        {"Strobe", QColor(0, 255, 0), QColor(0, 128, 0)}, {"AFeed", Qt::yellow, QColor(128, 128, 0)},
+        {"Init", QColor(255, 200, 100), QColor(210, 135, 0)}, {"SLCT", Qt::red, QColor(128, 0, 0)},
+    };
+    for (const auto& e : leds) {
+        auto* led = f.child<ThhALed>(e.name);
+        QCOMPARE(led->TrueColor(), e.on);
+        QCOMPARE(led->FalseColor(), e.off);
+        QVERIFY(!led->Blink());
+        QVERIFY(!led->Bordered());
+        QCOMPARE(led->LEDStyle(), ThhALed::LEDLarge);
+    }
+    QCOMPARE(f.child<ThhALed>("SLCT")->BorderColor(), QColor(192, 192, 192));
+}
+
+void TestWindow::testStartUpIdlesThePortAndStartsTheBanner()
+{
+    ParallelPortModel port;
+    QStringList reports;
+    TForm1 form(port, [&](const QString& m) { reports << m; });
+
+    QStringList trace;
+    for (const auto& op : port.operations())
+        trace << formatOperation(op);
+    QCOMPARE(trace, (QStringList{"out 0x037a 0x0b0b", "out 0x0378 0x0000"}));
+    QVERIFY(reports.isEmpty());
+    QCOMPARE(form.IOport()->PortAddress(), DataPort);
+
+    for (auto* led : form.findChildren<ThhALed*>())
+        QVERIFY2(!led->Value(), qPrintable(led->objectName()));
+    QCOMPARE(form.findChildren<ThhALed*>().size(), 12);
+    QCOMPARE(form.findChild<QLineEdit*>("edBase")->text(), QStringLiteral("$378"));
+    QCOMPARE(form.findChild<QLineEdit*>("edCont")->text(), QStringLiteral("$0"));
+    QVERIFY(!form.Timer1()->isActive());
+    QCOMPARE(form.Timer1()->interval(), 100);
+    QCOMPARE(form.DataValue(), 0);
+
+    QVERIFY(form.LCDAnimator1()->AnimationEnabled());
+    QCOMPARE(form.LCDAnimator1()->Code(),
+             QStringList{QStringLiteral("[VertScroll(0); HorzScroll(-2); ]")});
+    QCOMPARE(form.LCDAnimator1()->AnimationDelay(), 50);
+    auto* banner = form.findChild<TLCDScreen*>("LCDScreen1");
+    QVERIFY(banner->Lines().value(0).startsWith(QStringLiteral("         Tester para porta")));
+    QVERIFY(banner->Lines().value(0).endsWith(QString::fromUtf8("<inv> Cópia proibida! </inv>")));
+    const int start = banner->horizontalOffset();
+    QTRY_VERIFY(banner->horizontalOffset() != start);
+}
+
+void TestWindow::testRefusedStartUpReportsAndLeavesTheBannerStill()
+{
+    ParallelPortModel port;
+    port.setRefused(true);
+    QStringList reports;
+    bool shownBeforeReport = true;
+    std::unique_ptr<TForm1> form;
+    form = std::make_unique<TForm1>(port, [&](const QString& m) {
+        reports << m;
+        shownBeforeReport = form && form->isVisible();
+    });
+    QCOMPARE(reports, QStringList{"Privileged instruction"});
+    QVERIFY(!shownBeforeReport);
+    QVERIFY(port.operations().empty());
+    QCOMPARE(form->IOport()->PortAddress(), ControlPort);
+    QCOMPARE(form->IOport()->PortData(), ControlAllOff);
+    auto* init = form->findChild<ThhALed*>("Init");
+    QCOMPARE(init->FalseColor(), QColor(210, 135, 0));
+    QCOMPARE(init->TrueColor(), QColor(255, 200, 100));
+
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY(!form->LCDAnimator1()->AnimationEnabled());
+    QTest::qWait(150);
+    QCOMPARE(form->findChild<TLCDScreen*>("LCDScreen1")->horizontalOffset(), 0);
+}
+
+void TestWindow::testEscapeAndEnterElsewhereLeaveTheWindowOpen()
+{
+    FormFixture f;
+    QApplication::setActiveWindow(&f.form);
+    QVERIFY(QTest::qWaitForWindowActive(&f.form));
+    f.child("bitBtnFechar")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(f.form.isVisible());
+    // Nor is "&Sair" the default button: Enter in an edit box does not close.
+    f.child("edCont")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(f.form.isVisible());
+}
+
+void TestWindow::testCloseButtonClosesWithoutWriting_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("mouse") << "mouse";
+    QTest::newRow("Alt+S") << "alt+s";
+    QTest::newRow("Space") << "space";
+    QTest::newRow("Enter") << "enter";
+}
+
+void TestWindow::testCloseButtonClosesWithoutWriting()
+{
+    QFETCH(QString, how);
+    FormFixture f;
+    f.click("BtnLED3"); // lines stay as the last action left them
+    f.takeOperations();
+    QApplication::setActiveWindow(&f.form);
+    QVERIFY(QTest::qWaitForWindowActive(&f.form));
+
+    auto* close = f.child<QPushButton>("bitBtnFechar");
+    if (how == "mouse") {
+        QTest::mouseClick(close, Qt::LeftButton);
+    } else if (how == "alt+s") {
+        f.child("edCont")->setFocus();
+        QTest::keyClick(&f.form, Qt::Key_S, Qt::AltModifier);
+    } else {
+        close->setFocus();
+        QTest::keyClick(close, how == "space" ? Qt::Key_Space : Qt::Key_Return);
+    }
+    QTRY_VERIFY(!f.form.isVisible());
+    QVERIFY(f.takeOperations().isEmpty());
+}
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"
