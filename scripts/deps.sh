@@ -7,6 +7,7 @@ PROJECT_PACKAGES=(
     fonts-liberation2 fontconfig
     libgtest-dev libbenchmark-dev clang
     xvfb xauth xdotool imagemagick x11-utils
+    qemu-system-x86 cpio
 )
 
 missing_packages() {

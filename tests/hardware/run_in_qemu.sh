@@ -1,0 +1,218 @@
+#!/usr/bin/env bash
+# Boots an emulated PC with an ISA parallel port at 0x378 and runs hwtest-guest in it.
+#
+#   run_in_qemu.sh --guest FILE --init FILE --platform-plugin FILE --work DIR
+#
+# The kernel comes from Debian's linux-image-amd64 (apt-get download, unpacked here, never
+# installed) and is kept in DIR/kernel for the next run; the initramfs is built in DIR from the
+# guest program, its shared libraries, Qt's offscreen platform plugin and one font. The guest
+# reports on the serial console; this script passes only when every check there passed.
+# Anything that keeps the test from running is a failure, with the reason.
+# HWTEST_TIMEOUT (seconds, default 300) limits the emulated PC's run.
+set -euo pipefail
+
+guest='' init='' plugin='' work=''
+while [ $# -gt 0 ]; do
+    case $1 in
+    --guest) guest=$2; shift 2 ;;
+    --init) init=$2; shift 2 ;;
+    --platform-plugin) plugin=$2; shift 2 ;;
+    --work) work=$2; shift 2 ;;
+    *) echo "unknown argument: $1" >&2; exit 2 ;;
+    esac
+done
+timeout_s=${HWTEST_TIMEOUT:-300}
+guest_marker=paralela.hwguest=1
+
+cannot_run() {
+    echo "HARDWARE TEST COULD NOT RUN: $*" >&2
+    exit 1
+}
+
+[ -n "$guest" ] && [ -n "$init" ] && [ -n "$plugin" ] && [ -n "$work" ] \
+    || cannot_run "usage: $0 --guest FILE --init FILE --platform-plugin FILE --work DIR"
+[ "$(uname -m)" = x86_64 ] || cannot_run "the guest programs are built for this $(uname -m) host, not for the emulated x86-64 PC"
+for f in "$guest" "$init" "$plugin"; do
+    [ -f "$f" ] || cannot_run "$f does not exist"
+done
+need() {
+    command -v "$1" >/dev/null || cannot_run "$1 not found: install the $2 package (scripts/deps.sh lists it)"
+}
+need qemu-system-x86_64 qemu-system-x86
+need cpio cpio
+need gzip gzip
+need ldd libc-bin
+need apt-get apt
+need dpkg-deb dpkg
+need timeout coreutils
+mkdir -p "$work"
+
+# --- The kernel ---
+
+kernel_dir=$work/kernel
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo -n "$@"; fi
+}
+
+# The versioned package that linux-image-amd64 currently stands for, e.g. linux-image-6.1.0-58-amd64.
+kernel_package() {
+    apt-cache depends linux-image-amd64 2>/dev/null \
+        | sed -n 's/^ *Depends: \(linux-image-[0-9][^ ]*-amd64\)$/\1/p' | head -n 1
+}
+
+download_kernel() {
+    local dir=$1 pkg
+    pkg=$(kernel_package)
+    [ -n "$pkg" ] || return 1
+    echo "downloading $pkg"
+    local sandbox=()
+    # apt's download user could not write into the build tree.
+    [ "$(id -u)" -ne 0 ] || sandbox=(-o APT::Sandbox::User=root)
+    (cd "$dir" && apt-get download -q "${sandbox[@]}" "$pkg") || return 1
+}
+
+fetch_kernel() {
+    local dir=$work/kernel.download deb
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    if ! download_kernel "$dir"; then
+        # The package lists are missing or out of date.
+        echo "running apt-get update to find the kernel package"
+        as_root apt-get update -qq || cannot_run "apt-get update failed; Debian's archive is needed once to fetch the kernel"
+        download_kernel "$dir" || cannot_run "apt-get download of the kernel behind linux-image-amd64 failed"
+    fi
+    deb=$(ls "$dir"/linux-image-*.deb)
+    dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$dir" --wildcards './boot/vmlinuz-*' \
+        || cannot_run "no kernel image in $deb"
+    mkdir -p "$kernel_dir"
+    mv "$dir"/boot/vmlinuz-* "$kernel_dir/vmlinuz"
+    echo "$(dpkg-deb -f "$deb" Package) $(dpkg-deb -f "$deb" Version)" >"$kernel_dir/package"
+    rm -rf "$dir"
+}
+
+if [ ! -s "$kernel_dir/vmlinuz" ] || [ ! -s "$kernel_dir/package" ]; then
+    fetch_kernel
+fi
+echo "kernel: $(cat "$kernel_dir/package") (from $kernel_dir)"
+
+# --- The initramfs ---
+
+root=$work/root
+rm -rf "$root"
+mkdir -p "$root"/{usr/bin,usr/lib/x86_64-linux-gnu,usr/lib64,usr/share/fonts,etc/fonts,hw,dev,proc,sys,tmp}
+ln -s usr/bin "$root/bin"
+ln -s usr/lib "$root/lib"
+ln -s usr/lib64 "$root/lib64"
+
+# Copies FILE to the same place in the image; /lib... goes under /usr as on this system.
+place() {
+    local file=$1 dest=$1
+    case $dest in /lib*) dest=/usr$dest ;; esac
+    [ -e "$root$dest" ] && return 0
+    mkdir -p "$(dirname "$root$dest")"
+    cp -L "$file" "$root$dest"
+}
+
+# Places the shared libraries that FILE loads.
+place_libraries() {
+    local listing lib
+    listing=$(ldd "$1") || cannot_run "ldd $1 failed"
+    if grep -q 'not found' <<<"$listing"; then
+        cannot_run "$1 needs libraries that are not here: $(grep 'not found' <<<"$listing" | tr -s ' \t' ' ')"
+    fi
+    while read -r lib; do
+        place "$lib"
+    done < <(awk '$2 == "=>" && $3 ~ /^\// { print $3 } $1 ~ /^\// { print $1 }' <<<"$listing")
+}
+
+install -m 0755 "$init" "$root/init"
+install -m 0755 "$guest" "$root/hw/hwtest-guest"
+# Its debugging information is of no use in there.
+if command -v strip >/dev/null; then strip --strip-debug "$root/hw/hwtest-guest"; fi
+place_libraries "$guest"
+place "$plugin"
+place_libraries "$plugin"
+
+font=$(fc-match -f '%{file}' 'Liberation Sans' 2>/dev/null || true)
+[ -f "$font" ] || font=/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf
+[ -f "$font" ] || cannot_run "no Liberation Sans font: install fonts-liberation2"
+cp -L "$font" "$root/usr/share/fonts/"
+cat >"$root/etc/fonts/fonts.conf" <<'EOF'
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts</dir>
+  <cachedir>/tmp/fontconfig</cachedir>
+</fontconfig>
+EOF
+
+initramfs=$work/initramfs.cpio.gz
+(cd "$root" && find . -mindepth 1 | LC_ALL=C sort | cpio -o -H newc -R 0:0 --quiet) \
+    | gzip -n >"$initramfs"
+echo "initramfs: $(du -k "$initramfs" | cut -f1) KiB compressed, $(du -sk "$root" | cut -f1) KiB unpacked"
+
+# --- The emulated PC ---
+
+log=$work/console.log
+: >"$log"
+qemu_version=$(qemu-system-x86_64 --version | head -n 1)
+echo "emulator: $qemu_version (software emulation), limit ${timeout_s} s"
+started=$(date +%s%N)
+set +e
+timeout --kill-after=10 "$timeout_s" qemu-system-x86_64 \
+    -machine pc -accel tcg -m 768 -smp 1 \
+    -nodefaults -no-user-config -display none -no-reboot \
+    -chardev file,id=console,path="$log" -serial chardev:console \
+    -chardev null,id=printer -device isa-parallel,chardev=printer,iobase=0x378,irq=7 \
+    -kernel "$kernel_dir/vmlinuz" -initrd "$initramfs" \
+    -append "console=ttyS0 quiet loglevel=3 panic=-1 $guest_marker" \
+    >"$work/qemu.out" 2>&1
+qemu_status=$?
+set -e
+elapsed_ms=$((($(date +%s%N) - started) / 1000000))
+echo "the emulated PC ran for $((elapsed_ms / 1000)).$(printf '%03d' $((elapsed_ms % 1000))) s"
+
+# --- The verdict ---
+
+console=$(tr -d '\r' <"$log")
+echo "--- guest, serial console ---"
+grep -a '^hw: ' <<<"$console" || true
+echo "---"
+
+show_console() {
+    echo "--- the whole serial console ($log) ---"
+    cat <<<"$console"
+    echo "--- qemu ---"
+    cat "$work/qemu.out"
+}
+failed() {
+    echo "HARDWARE TEST FAILED: $*" >&2
+    show_console
+    exit 1
+}
+
+if [ "$qemu_status" -eq 124 ] || [ "$qemu_status" -eq 137 ]; then
+    failed "the emulated PC did not power off within $timeout_s s"
+fi
+[ "$qemu_status" -eq 0 ] || failed "qemu-system-x86_64 ended with status $qemu_status"
+grep -aq 'Kernel panic' <<<"$console" && failed "the guest kernel panicked"
+# A sanitized build's reports that do not end the program.
+grep -aq 'runtime error:' <<<"$console" && failed "the guest program reported undefined behaviour"
+
+summary=$(grep -a '^hw: summary: ' <<<"$console" | tail -n 1 || true)
+[ -n "$summary" ] || failed "the guest printed no summary line"
+if ! [[ $summary =~ ^hw:\ summary:\ ([0-9]+)\ checks,\ ([0-9]+)\ failed$ ]]; then
+    failed "unreadable summary line: $summary"
+fi
+total=${BASH_REMATCH[1]} summary_failed=${BASH_REMATCH[2]}
+oks=$(grep -ac '^hw: ok ' <<<"$console" || true)
+fails=$(grep -ac '^hw: FAIL ' <<<"$console" || true)
+
+[ "$fails" -eq 0 ] && [ "$summary_failed" -eq 0 ] || failed "$fails checks failed in the guest"
+[ "$total" -gt 0 ] || failed "the guest ran no checks"
+# A line the kernel broke into on the console would go unread: every check must be seen.
+[ "$oks" -eq "$total" ] || failed "the guest reported $total checks but $oks ok lines arrived"
+grep -aq '^hw: guest exited with status 0$' <<<"$console" \
+    || failed "the guest program did not exit with status 0"
+echo "all $total checks passed on the emulated parallel port"
