@@ -138,14 +138,18 @@ void TestControlLines::testProgrammerStartsWithNoArgumentsAfterIdlingThePort()
 void TestControlLines::testProgrammerThatCannotStartIsReported_data()
 {
     QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("none on the PATH") << int(ProgrammerStandIn::Absent);
-    QTest::newRow("not executable") << int(ProgrammerStandIn::NotExecutable);
+    QTest::newRow("none on the PATH") << int(ProgrammerStandIn::Absent)
+                                      << "No such file or directory";
+    QTest::newRow("not executable") << int(ProgrammerStandIn::NotExecutable)
+                                    << "Permission denied";
 }
 
 void TestControlLines::testProgrammerThatCannotStartIsReported()
 {
     QFETCH(int, kind);
+    QFETCH(QString, reason);
 
     ProgrammerStandIn standIn{ProgrammerStandIn::Kind(kind)};
     FormFixture f;
@@ -159,7 +163,7 @@ void TestControlLines::testProgrammerThatCannotStartIsReported()
     const QString report = f.reports.constFirst();
     QVERIFY2(report.startsWith(CannotStart), qPrintable(report));
     // The operating system's reason follows.
-    QVERIFY2(report.size() > CannotStart.size() + 2, qPrintable(report));
+    QCOMPARE(report, CannotStart + QStringLiteral(": ") + reason);
     QCOMPARE(f.dataLeds(), 0);
     QCOMPARE(f.controlLeds(), QStringLiteral("0000"));
     QCOMPARE(f.form.DataValue(), 0);
