@@ -8,6 +8,8 @@ PROJECT_PACKAGES=(
     libgtest-dev libbenchmark-dev clang
     xvfb xauth xdotool imagemagick x11-utils
     qemu-system-x86 cpio
+    clang-tidy libclang-rt-14-dev
+    dpkg-dev file desktop-file-utils mandoc libxml2-utils libcap2-bin
 )
 
 missing_packages() {

@@ -10,5 +10,5 @@ int main(int argc, char* argv[])
     DirectIOSpace port;
     TForm1 form(port, ErrorReport::show);
     form.show();
-    return app.exec();
+    return QApplication::exec();
 }

@@ -58,7 +58,7 @@ quint16 ParallelPortModel::inw(quint16 address)
 {
     if (m_refused)
         throw PortRefused();
-    const quint16 word = quint16(readByte(address) | (readByte(quint16(address + 1)) << 8));
+    const auto word = quint16(readByte(address) | (readByte(quint16(address + 1)) << 8));
     performed({PortOperation::In, address, word});
     return word;
 }

@@ -42,7 +42,7 @@ public:
 
     // The handlers, as the controls and the timer call them. They throw on failure.
     void FormCreate();
-    void BtnLEDClick(int line); ///< "LED1" … "LED8", line 1..8
+    void BtnLEDClick(int k); ///< "LED1" … "LED8", k 1..8
     void spBtnEscreverClick();
     void ControlLineClick(int index); ///< "Strobe", "Auto Feed", "Init", "SLCT in": 0..3
     void BtnAllONClick();
@@ -74,7 +74,7 @@ private:
     void setDataIndicators(quint8 mask);
     void setControlIndicators(bool on);
     quint8 litDataByte() const;
-    void startProgrammer();
+    static void startProgrammer();
 
     std::unique_ptr<Ui::TForm1> ui;
     ErrorReport m_report;

@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a build tree with cpack, unpacks it into a temporary root and
+# checks what it installs: the programs, desktop entries, icon, man pages, the opt-in script
+# and its effect, and the control fields.
+#   check_package.sh BUILD_DIR
+set -uo pipefail
+
+build=$(cd "$1" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/tester-paralela-package.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+chmod 755 "$work" # the opt-in script is also run as an unprivileged user below
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+# check DESCRIPTION COMMAND...: runs the command, a failure is counted and its output shown.
+check() {
+    local what=$1 out
+    shift
+    if out=$("$@" 2>&1); then
+        echo "ok: $what"
+    else
+        fail "$what"
+        [ -n "$out" ] && sed 's/^/    /' <<<"$out"
+    fi
+}
+
+for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate mandoc xmllint setcap getcap \
+    setpriv; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/deps.sh installs it)"; exit 1; }
+done
+
+if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
+    cat "$work/cpack.log"
+    echo "FAIL: cpack -G DEB"
+    exit 1
+fi
+shopt -s nullglob
+debs=("$work"/out/*.deb)
+[ ${#debs[@]} -eq 1 ] || { echo "FAIL: cpack made ${#debs[@]} packages, not one"; exit 1; }
+deb=${debs[0]}
+echo "package: $(basename "$deb")"
+
+# Control fields.
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = tester-paralela ] || fail "Package is '$(field Package)'"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] \
+    || fail "Architecture is '$(field Architecture)'"
+[[ $(field Maintainer) =~ ^[^\<]+\ \<[^@]+@[^\>]+\>$ ]] || fail "Maintainer is '$(field Maintainer)'"
+[ "$(field Section)" = electronics ] || fail "Section is '$(field Section)'"
+description=$(field Description)
+[ "$(wc -l <<<"$description")" -ge 2 ] && [ -n "$(head -1 <<<"$description")" ] \
+    || fail "Description needs a summary and a longer text: '$description'"
+# The package names in a relationship field, one a line, without versions.
+names() { field "$1" | sed 's/ *([^)]*)//g; s/ *, */\n/g'; }
+depends=$(names Depends)
+echo "Depends: $(field Depends)"
+for pkg in libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6; do
+    grep -Fqx "$pkg" <<<"$depends" || fail "Depends does not name $pkg"
+done
+# A sanitizer runtime or a development package in Depends means the wrong tree was packaged.
+grep -Eq '^lib(asan|ubsan)|-dev$' <<<"$depends" && fail "Depends names $(field Depends)"
+names Recommends | grep -Fqx libcap2-bin \
+    || fail "Recommends does not name libcap2-bin: '$(field Recommends)'"
+info=$(dpkg-deb -I "$deb")
+for script in postinst postrm; do
+    grep -Eq "^ +[0-9]+ bytes, +[0-9]+ lines +\* +$script " <<<"$info" \
+        || fail "no executable $script in the control archive"
+done
+
+# The file list: everything under /usr, owned by root, nothing setuid or setgid, so
+# installing grants nothing.
+listing=$(dpkg-deb -c "$deb")
+awk '$2 != "root/root"' <<<"$listing" | grep -q . && fail "files not owned by root: $listing"
+awk '$1 ~ /[sS]/' <<<"$listing" | grep -q . && fail "setuid or setgid files: $listing"
+awk '$6 !~ /^\.\/(usr\/)?$/ && $6 !~ /^\.\/usr\//' <<<"$listing" | grep -q . \
+    && fail "files outside /usr: $listing"
+
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+expect_mode() {
+    local path=$1 mode=$2
+    if [ ! -f "$root/$path" ]; then
+        fail "missing $path"
+    elif [ "$(stat -c %a "$root/$path")" != "$mode" ]; then
+        fail "$path has mode $(stat -c %a "$root/$path"), not $mode"
+    else
+        echo "ok: $path"
+    fi
+}
+expect_mode usr/bin/tester-paralela 755
+expect_mode usr/bin/tester-paralela-sim 755
+expect_mode usr/sbin/tester-paralela-habilitar-porta 755
+apps=usr/share/applications
+expect_mode $apps/tester-paralela.desktop 644
+expect_mode $apps/tester-paralela-sim.desktop 644
+icon=usr/share/icons/hicolor/scalable/apps/tester-paralela.svg
+expect_mode $icon 644
+man=usr/share/man
+expect_mode $man/man1/tester-paralela.1.gz 644
+expect_mode $man/man1/tester-paralela-sim.1.gz 644
+expect_mode $man/man8/tester-paralela-habilitar-porta.8.gz 644
+
+for entry in "$root"/$apps/*.desktop; do
+    name=$(basename "$entry")
+    check "desktop-file-validate $name" desktop-file-validate "$entry"
+    exec=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+    [ -x "$root/usr/bin/$exec" ] || fail "$name: Exec=$exec is not in the package"
+    iconName=$(sed -n 's/^Icon=//p' "$entry")
+    [ "$iconName" = tester-paralela ] || fail "$name: Icon=$iconName is not the package's icon"
+    grep -q '^Name=.*[Pp]orta paralela' "$entry" || fail "$name: Name is not the Portuguese one"
+done
+check "the icon is well-formed SVG" xmllint --noout "$root/$icon"
+for page in "$root"/$man/man*/*.gz; do
+    check "mandoc lint $(basename "$page")" \
+        bash -c 'zcat "$1" | mandoc -T lint -W warning' _ "$page"
+done
+
+# The packaged simulator starts; the real tester is never run here.
+check "tester-paralela-sim --help" bash -c \
+    '"$1" --help | grep -q "^Usage: tester-paralela-sim"' _ "$root/usr/bin/tester-paralela-sim"
+
+# The opt-in script, on the packaged tester beside it.
+enable=$root/usr/sbin/tester-paralela-habilitar-porta
+tester=$root/usr/bin/tester-paralela
+state() { echo "$(stat -c %U:%G:%a "$tester") $(getcap "$tester" | sed 's/^[^ ]* *//')"; }
+# as_user COMMAND...: runs the command as an ordinary user, dropping root when we have it.
+as_user() {
+    if [ "$(id -u)" -eq 0 ]; then
+        setpriv --reuid=65534 --regid=65534 --clear-groups "$@"
+    else
+        "$@"
+    fi
+}
+check "opt-in script --help" "$enable" --help
+out=$(as_user "$enable" 2>&1)
+rc=$?
+if [ $rc -ne 1 ] || ! grep -q 'needs root' <<<"$out"; then
+    fail "opt-in script as an ordinary user: exit $rc, '$out'"
+else
+    echo "ok: opt-in script refuses an ordinary user"
+fi
+[ "$(state)" = "root:root:755 " ] || fail "a refused opt-in changed the tester: $(state)"
+if [ "$(id -u)" -eq 0 ]; then
+    check "opt-in script" "$enable"
+    [ "$(state)" = "root:lp:750 cap_sys_rawio=ep" ] || fail "after opting in the tester is $(state)"
+    status=$(as_user "$enable" --status 2>&1)
+    grep -q 'owner root:lp, mode 750, capabilities cap_sys_rawio=ep' <<<"$status" \
+        || fail "--status as an ordinary user says '$status'"
+    check "opt-in script --undo" "$enable" --undo
+    [ "$(state)" = "root:root:755 " ] || fail "after --undo the tester is $(state)"
+else
+    echo "skipped: opting in needs root"
+fi
+
+if [ $failures -ne 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "package checks passed"
