@@ -66,6 +66,7 @@ void TestStrToInt::testInvalid_data()
     QTest::newRow("leading tab") << "\t1";
     QTest::newRow("arabic-indic digits") << QString::fromUtf8("١٢");
     QTest::newRow("fullwidth digits") << QString::fromUtf8("１２");
+    QTest::newRow("embedded NUL") << QStringLiteral("1") + QChar(u'\0') + QStringLiteral("2");
 }
 
 void TestStrToInt::testInvalid()
@@ -76,7 +77,10 @@ void TestStrToInt::testInvalid()
         StrToInt(text);
         QFAIL("no ConversionError");
     } catch (const ConversionError& e) {
-        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("'%1' is not a valid integer value").arg(text));
+        // The whole text is shown, a NUL in it as U+FFFD.
+        const QString shown = QString(text).replace(QChar(u'\0'), QChar::ReplacementCharacter);
+        QCOMPARE(QString::fromUtf8(e.what()),
+                 QStringLiteral("'%1' is not a valid integer value").arg(shown));
     }
 }
 

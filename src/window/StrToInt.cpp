@@ -34,8 +34,17 @@ std::optional<quint64> magnitude(QStringView digits, int base, quint64 limit)
 
 } // namespace
 
+namespace {
+// The message travels as a C string: a NUL pasted into the box would cut it short.
+QString printable(QString text)
+{
+    return text.replace(QChar(u'\0'), QChar::ReplacementCharacter);
+}
+} // namespace
+
 ConversionError::ConversionError(const QString& text)
-    : std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString())
+    : std::runtime_error(
+          QStringLiteral("'%1' is not a valid integer value").arg(printable(text)).toStdString())
 {
 }
 

@@ -135,9 +135,10 @@ void check(QStringView text)
     } catch (const ConversionError& e) {
         if (value)
             failure("StrToInt threw for an accepted text", text);
-        // Compared as what() gives it: UTF-8, ending at the first NUL.
+        // The whole text, a NUL in it shown as U+FFFD so that what() is not cut short.
+        const QString shown = QString(owned).replace(QChar(u'\0'), QChar::ReplacementCharacter);
         const std::string expected =
-            QStringLiteral("'%1' is not a valid integer value").arg(owned).toStdString();
+            QStringLiteral("'%1' is not a valid integer value").arg(shown).toStdString();
         if (std::strcmp(e.what(), expected.c_str()) != 0)
             failure("wrong error text", text);
     }
