@@ -10,6 +10,7 @@ PROJECT_PACKAGES=(
     qemu-system-x86 cpio
     clang-tidy libclang-rt-14-dev
     dpkg-dev file desktop-file-utils mandoc libxml2-utils libcap2-bin
+    sigrok-cli python3
 )
 
 missing_packages() {

@@ -7,6 +7,7 @@
 struct SimOptions {
     bool help = false;
     QString tracePath; ///< empty: no trace; "-": standard output
+    QString vcdPath;   ///< empty: no waveform recording; "-": standard output
     QString error;     ///< why the command line was refused; empty when it was not
 };
 

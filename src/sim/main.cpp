@@ -1,8 +1,7 @@
-#include "ErrorReport.h"
-#include "ParallelPortModel.h"
 #include "SimOptions.h"
+#include "Simulator.h"
 #include "TraceWriter.h"
-#include "Unit1.h"
+#include "VcdWriter.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -16,7 +15,7 @@ int main(int argc, char* argv[])
         arguments << QString::fromLocal8Bit(argv[i]);
     const QString program = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
 
-    // The command line is settled before any window opens.
+    // The command line and the output files are settled before any window opens.
     const SimOptions options = parseSimOptions(arguments);
     if (options.help) {
         std::fputs(qPrintable(simUsage(program)), stdout);
@@ -27,23 +26,20 @@ int main(int argc, char* argv[])
                      qPrintable(options.error), qPrintable(program));
         return 2;
     }
+    QString error;
     std::unique_ptr<TraceWriter> trace;
-    if (!options.tracePath.isEmpty()) {
-        QString error;
-        trace = TraceWriter::open(options.tracePath, &error);
-        if (!trace) {
-            std::fprintf(stderr, "%s: %s\n", qPrintable(program), qPrintable(error));
-            return 2;
-        }
+    if (!options.tracePath.isEmpty() && !(trace = TraceWriter::open(options.tracePath, &error))) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(program), qPrintable(error));
+        return 2;
+    }
+    std::unique_ptr<VcdWriter> vcd;
+    if (!options.vcdPath.isEmpty() && !(vcd = VcdWriter::open(options.vcdPath, &error))) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(program), qPrintable(error));
+        return 2;
     }
 
     QApplication app(argc, argv);
-    ParallelPortModel port;
-    port.setRecording(false);
-    if (trace)
-        port.addObserver([&trace](const PortOperation& op) { trace->write(op); });
-
-    TForm1 form(port, ErrorReport::show);
-    form.show();
-    return app.exec();
+    Simulator simulator(std::move(trace), std::move(vcd));
+    simulator.show();
+    return QApplication::exec();
 }

@@ -1,0 +1,190 @@
+#include "ConnectorWidget.h"
+
+#include "ConnectorGeometry.h"
+#include "ParallelPort.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QTextOption>
+
+using namespace ParallelPort;
+
+namespace {
+
+constexpr QRgb PanelColor = 0xff2b2f36;
+constexpr QRgb ShellColor = 0xffc9ccd1;
+constexpr QRgb InsulatorColor = 0xff1d1f24;
+constexpr QRgb TextColor = 0xffe6e6e6;
+constexpr QRgb NumberColor = 0xffb8bcc4;
+constexpr int FontPixels = 11;
+constexpr double GlowReach = 2.0 * ConnectorGeometry::PinRadius;
+
+PinKind kindOf(int pin)
+{
+    return ConnectorPins[pin - 1].kind;
+}
+
+QString labelOf(int pin)
+{
+    switch (kindOf(pin)) {
+    case PinKind::Ground:
+        return QStringLiteral("GND");
+    case PinKind::Status:
+        return QStringLiteral("%1\nentrada").arg(QLatin1String(ConnectorPins[pin - 1].signal));
+    default:
+        return QLatin1String(ConnectorPins[pin - 1].signal);
+    }
+}
+
+int outputIndex(int pin)
+{
+    for (int i = 0; i < OutputLevels::Count; ++i) {
+        if (OutputPins[i] == pin)
+            return i;
+    }
+    return -1;
+}
+
+QFont pixelFont(const QFont& base, bool bold = false)
+{
+    QFont font = base;
+    font.setPixelSize(FontPixels);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+ConnectorWidget::ConnectorWidget(QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedSize(ConnectorGeometry::size());
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QSize ConnectorWidget::sizeHint() const
+{
+    return ConnectorGeometry::size();
+}
+
+void ConnectorWidget::setLevels(const OutputLevels::Levels& levels)
+{
+    // Only the pins that changed, glow included, are painted again.
+    QRegion changed;
+    for (int i = 0; i < OutputLevels::Count; ++i) {
+        if (levels[i] == m_levels[i])
+            continue;
+        const QPointF centre = ConnectorGeometry::pinCentre(OutputPins[i]);
+        const double reach = GlowReach + 1;
+        changed +=
+            QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach).toAlignedRect();
+    }
+    m_levels = levels;
+    if (!changed.isEmpty())
+        update(changed);
+}
+
+void ConnectorWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_background = QPixmap();
+    QWidget::changeEvent(event);
+}
+
+void ConnectorWidget::paintBackground()
+{
+    const qreal ratio = devicePixelRatioF();
+    m_background = QPixmap(size() * ratio);
+    m_background.setDevicePixelRatio(ratio);
+    m_background.fill(QColor(PanelColor));
+
+    QPainter p(&m_background);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+
+    const QPolygonF shell = ConnectorGeometry::shell();
+    p.setPen(QPen(QColor(ShellColor), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(QColor(InsulatorColor));
+    p.drawPolygon(shell);
+
+    p.setFont(pixelFont(font()));
+    for (int pin = 1; pin <= ConnectorGeometry::PinCount; ++pin) {
+        const QRectF circle = ConnectorGeometry::pinRect(pin);
+        // The number stands on the insulator, on the outer side of its row.
+        const bool top = ConnectorGeometry::inTopRow(pin);
+        const QRectF numberBox(circle.left() - 6, top ? circle.top() - 15 : circle.bottom() + 1,
+                               circle.width() + 12, 14);
+        p.setPen(QColor(NumberColor));
+        p.drawText(numberBox, Qt::AlignCenter, QString::number(pin));
+
+        // The name, upright, reading from the shell outwards on top and inwards below.
+        const QRectF label = ConnectorGeometry::labelRect(pin);
+        const PinKind kind = kindOf(pin);
+        p.setPen(kind == PinKind::Ground   ? QColor(GroundColor)
+                 : kind == PinKind::Status ? QColor(InputColor).lighter(150)
+                                           : QColor(TextColor));
+        p.setFont(pixelFont(font(), kind == PinKind::Data || kind == PinKind::Control));
+        p.save();
+        p.translate(label.center());
+        p.rotate(-90);
+        const QRectF upright(-label.height() / 2, -label.width() / 2, label.height(),
+                             label.width());
+        const Qt::Alignment align = Qt::AlignVCenter | (top ? Qt::AlignLeft : Qt::AlignRight);
+        p.drawText(upright, labelOf(pin), QTextOption(align));
+        p.restore();
+        p.setFont(pixelFont(font()));
+
+        if (outputIndex(pin) >= 0)
+            continue;
+        p.setPen(QPen(QColor(InsulatorColor).lighter(250), 1));
+        p.setBrush(QColor(kind == PinKind::Ground ? GroundColor : InputColor));
+        p.drawEllipse(circle);
+    }
+
+    const QRectF legend = ConnectorGeometry::legendRect();
+    p.setPen(QColor(TextColor));
+    p.drawText(legend, Qt::AlignLeft | Qt::AlignTop,
+               QStringLiteral("Vista da traseira do PC (conector fêmea)"));
+    const QRectF keys = legend.adjusted(0, 18, 0, 0);
+    const auto key = [&](double x, QRgb color, const QString& text) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(color));
+        p.drawEllipse(QRectF(keys.left() + x, keys.top() + 2, 10, 10));
+        p.setPen(QColor(TextColor));
+        p.drawText(QRectF(keys.left() + x + 14, keys.top(), 150, 14),
+                   Qt::AlignLeft | Qt::AlignVCenter, text);
+    };
+    key(0, HighColor, QStringLiteral("nível alto"));
+    key(90, LowColor, QStringLiteral("nível baixo"));
+    key(185, GroundColor, QStringLiteral("terra (GND)"));
+    key(290, InputColor, QStringLiteral("entrada (status)"));
+}
+
+void ConnectorWidget::paintEvent(QPaintEvent*)
+{
+    if (m_background.isNull() || m_background.devicePixelRatioF() != devicePixelRatioF())
+        paintBackground();
+
+    QPainter p(this);
+    p.drawPixmap(0, 0, m_background);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Glows first, so that none tints a neighbouring pin.
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < OutputLevels::Count; ++i) {
+        if (!m_levels[i])
+            continue;
+        const QPointF centre = ConnectorGeometry::pinCentre(OutputPins[i]);
+        const double reach = GlowReach;
+        QRadialGradient glow(centre, reach);
+        glow.setColorAt(0.4, QColor(255, 80, 40, 150));
+        glow.setColorAt(1.0, QColor(255, 80, 40, 0));
+        p.setBrush(glow);
+        p.drawEllipse(centre, reach, reach);
+    }
+    for (int i = 0; i < OutputLevels::Count; ++i) {
+        const bool high = m_levels[i];
+        p.setPen(QPen(high ? QColor(255, 200, 160) : QColor(110, 60, 55), 1.5));
+        p.setBrush(QColor(high ? HighColor : LowColor));
+        p.drawEllipse(ConnectorGeometry::pinRect(OutputPins[i]));
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ParallelPortModel.h"
+#include "TraceWriter.h"
+#include "VcdWriter.h"
+
+#include <memory>
+
+class PinView;
+class TForm1;
+
+/**
+ * The simulator's session: the tester window over an in-memory parallel port, the pin view
+ * beside it, and the trace and the waveform recording, when asked for, following the port.
+ */
+class Simulator {
+public:
+    /// The outputs may be null. They follow the port from before the tester's start-up writes.
+    Simulator(std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWriter> vcd);
+    ~Simulator();
+
+    /// Shows the tester window, and the pin view to its right.
+    void show();
+
+    ParallelPortModel& port() { return m_port; }
+    TForm1& form() { return *m_form; }
+    PinView& pinView() { return *m_pinView; }
+
+private:
+    // They go in reverse order, the port last.
+    ParallelPortModel m_port;
+    std::unique_ptr<TraceWriter> m_trace;
+    std::unique_ptr<VcdWriter> m_vcd;
+    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<PinView> m_pinView;
+};

@@ -1,0 +1,257 @@
+#include "TimelineWidget.h"
+
+#include "ConnectorGeometry.h"
+#include "OutputLevels.h"
+#include "ParallelPort.h"
+#include "PinHistory.h"
+
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTextOption>
+#include <QTimer>
+
+namespace {
+
+constexpr int HeaderHeight = 22;
+constexpr int RowHeight = 20;
+constexpr int AxisHeight = 18;
+constexpr int NameWidth = 100;
+constexpr int RightMargin = 10;
+constexpr int TraceInset = 4; // between a trace at its level and the row's edge
+constexpr int FontPixels = 11;
+
+constexpr QRgb BackgroundColor = 0xff1b1e23;
+constexpr QRgb GridColor = 0xff30353d;
+constexpr QRgb TextColor = 0xffd6d8dc;
+constexpr QRgb DataTraceColor = 0xff3ce67a;
+constexpr QRgb ControlTraceColor = 0xffffc040;
+
+QColor blend(QRgb over, QRgb under, int alpha)
+{
+    const auto mix = [alpha](int a, int b) {
+        return (a * alpha + b * (255 - alpha)) / 255;
+    };
+    return QColor(mix(qRed(over), qRed(under)), mix(qGreen(over), qGreen(under)),
+                  mix(qBlue(over), qBlue(under)));
+}
+
+// Rounds towards minus infinity, as columns before time 0 need.
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+} // namespace
+
+TimelineWidget::TimelineWidget(const PinHistory& history, std::function<qint64()> nowMs,
+                               QWidget* parent)
+    : QWidget(parent)
+    , m_history(history)
+    , m_nowMs(std::move(nowMs))
+    , m_scrollTimer(new QTimer(this))
+{
+    // Opaque, so that scrolling moves the pixels already drawn instead of drawing them again.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(NameWidth + 200, HeaderHeight + OutputLevels::Count * RowHeight + AxisHeight);
+    m_scrollTimer->setInterval(ScrollIntervalMs);
+    connect(m_scrollTimer, &QTimer::timeout, this, &TimelineWidget::scroll);
+}
+
+QSize TimelineWidget::sizeHint() const
+{
+    return {ConnectorGeometry::size().width(), minimumHeight()};
+}
+
+QRect TimelineWidget::plotRect() const
+{
+    return {NameWidth, HeaderHeight, qMax(1, width() - RightMargin - NameWidth),
+            OutputLevels::Count * RowHeight};
+}
+
+qint64 TimelineWidget::columnAt(qint64 timeMs) const
+{
+    return floorDiv(timeMs * plotRect().width(), m_history.windowMs());
+}
+
+void TimelineWidget::changed()
+{
+    if (!m_scrollTimer->isActive()) {
+        m_shownColumn = columnAt(m_nowMs());
+        update(plotRect());
+        scrollIfMoving();
+        return;
+    }
+    // A change lands at the right edge: the columns there are drawn again, the rest follows
+    // with the next frames.
+    const QRect plot = plotRect();
+    update(QRect(plot.right() - 1, plot.top(), 2, plot.height()));
+}
+
+bool TimelineWidget::isScrolling() const
+{
+    return m_scrollTimer->isActive();
+}
+
+void TimelineWidget::scrollIfMoving()
+{
+    if (isVisible() && !m_scrollTimer->isActive() && m_history.changedWithin(m_nowMs()))
+        m_scrollTimer->start();
+}
+
+void TimelineWidget::scroll()
+{
+    const qint64 now = m_nowMs();
+    const QRect plot = plotRect();
+    const qint64 column = columnAt(now);
+    const qint64 step = column - m_shownColumn;
+    m_shownColumn = column;
+    // Only the columns that came in on the right are drawn; the others move.
+    if (step >= plot.width())
+        update(plot);
+    else if (step > 0)
+        QWidget::scroll(int(-step), 0, plot);
+    // This frame shows the last change leaving; the ones after it would all look the same.
+    if (!m_history.changedWithin(now))
+        m_scrollTimer->stop();
+}
+
+void TimelineWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_shownColumn = columnAt(m_nowMs());
+    scrollIfMoving();
+}
+
+void TimelineWidget::hideEvent(QHideEvent* event)
+{
+    m_scrollTimer->stop();
+    QWidget::hideEvent(event);
+}
+
+void TimelineWidget::resizeEvent(QResizeEvent* event)
+{
+    m_frame = QPixmap();
+    m_shownColumn = columnAt(m_nowMs());
+    QWidget::resizeEvent(event);
+}
+
+void TimelineWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_frame = QPixmap();
+    QWidget::changeEvent(event);
+}
+
+void TimelineWidget::paintFrame()
+{
+    using namespace ParallelPort;
+
+    const qreal ratio = devicePixelRatioF();
+    m_frame = QPixmap(size() * ratio);
+    m_frame.setDevicePixelRatio(ratio);
+    m_frame.fill(QColor(BackgroundColor));
+    QPainter p(&m_frame);
+    QFont font = this->font();
+    font.setPixelSize(FontPixels);
+    p.setFont(font);
+
+    const QRect plot = plotRect();
+    const qint64 window = m_history.windowMs();
+    p.setPen(QColor(TextColor));
+    p.drawText(QRect(8, 0, width() - 16, HeaderHeight), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Linha do tempo das saídas: últimos %1 s").arg(window / 1000));
+
+    // The time axis: a tick a second, a label every other one.
+    const int seconds = int(window / 1000);
+    p.setPen(QColor(GridColor));
+    p.drawLine(plot.left(), plot.bottom() + 1, plot.right(), plot.bottom() + 1);
+    for (int s = 0; s <= seconds; ++s) {
+        const int x = plot.left() + s * (plot.width() - 1) / qMax(1, seconds);
+        p.setPen(QColor(GridColor));
+        p.drawLine(x, plot.bottom() + 1, x, plot.bottom() + 4);
+        if (s % 2 != 0)
+            continue;
+        const bool last = s == seconds;
+        const QString label =
+            last ? QStringLiteral("agora") : QStringLiteral("−%1 s").arg(seconds - s);
+        const QRect box = last ? QRect(x - 60, plot.bottom() + 4, 60 + RightMargin, AxisHeight - 4)
+                               : QRect(x - 30, plot.bottom() + 4, 60, AxisHeight - 4);
+        p.setPen(QColor(TextColor));
+        p.drawText(QRectF(box), label,
+                   QTextOption(last ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter));
+    }
+
+    for (int i = 0; i < OutputLevels::Count; ++i) {
+        const int pin = OutputPins[i];
+        const int top = plot.top() + i * RowHeight;
+        p.setPen(QColor(GridColor));
+        p.drawLine(0, top + RowHeight - 1, plot.left() - 1, top + RowHeight - 1);
+        p.setPen(QColor(TextColor));
+        p.drawText(QRect(6, top, NameWidth - 10, RowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("%1  %2").arg(pin, 2).arg(OutputLevels::signal(pin)));
+    }
+}
+
+void TimelineWidget::paintEvent(QPaintEvent* event)
+{
+    using namespace ParallelPort;
+
+    if (m_frame.isNull() || m_frame.devicePixelRatioF() != devicePixelRatioF())
+        paintFrame();
+
+    // Every column stands for a fixed stretch of time; the right-most one is the shown
+    // column, so that pixels drawn for one frame stay right when the next one moves them.
+    const QRect plot = plotRect();
+    const qint64 leftColumn = m_shownColumn - (plot.width() - 1);
+    const auto xOf = [&](qint64 column) {
+        return plot.right() - int(m_shownColumn - column);
+    };
+
+    QPainter p(this);
+    p.drawPixmap(event->rect(), m_frame,
+                 QRectF(QPointF(event->rect().topLeft()) * m_frame.devicePixelRatioF(),
+                        QSizeF(event->rect().size()) * m_frame.devicePixelRatioF()));
+    p.fillRect(plot & event->rect(), QColor(BackgroundColor));
+    for (int i = 0; i < OutputLevels::Count; ++i) {
+        const int top = plot.top() + i * RowHeight;
+        const int highY = top + TraceInset;
+        const int lowY = top + RowHeight - TraceInset;
+        const QRgb trace = i < int(DataLines.size()) ? DataTraceColor : ControlTraceColor;
+        const QColor fill = blend(trace, BackgroundColor, 45);
+
+        // The level before the left-most column, then each change up to the shown column.
+        bool level = m_history.startLevel(i);
+        int x = plot.left();
+        QPolygon line;
+        const auto runTo = [&](int toX) {
+            if (level && toX > x)
+                p.fillRect(QRect(x, highY, toX - x, lowY - highY), fill);
+            x = toX;
+        };
+        for (const auto& change : m_history.changes(i)) {
+            const qint64 column = columnAt(change.timeMs);
+            if (column > m_shownColumn)
+                break;
+            if (column < leftColumn) {
+                level = change.level;
+                continue;
+            }
+            if (line.isEmpty())
+                line << QPoint(plot.left(), level ? highY : lowY);
+            const int changeX = xOf(column);
+            runTo(changeX);
+            line << QPoint(changeX, level ? highY : lowY);
+            level = change.level;
+            line << QPoint(changeX, level ? highY : lowY);
+        }
+        if (line.isEmpty())
+            line << QPoint(plot.left(), level ? highY : lowY);
+        runTo(plot.right() + 1);
+        line << QPoint(plot.right(), level ? highY : lowY);
+        p.setPen(QColor(GridColor));
+        p.drawLine(plot.left(), top + RowHeight - 1, plot.right(), top + RowHeight - 1);
+        p.setPen(QColor(trace));
+        p.drawPolyline(line);
+    }
+}

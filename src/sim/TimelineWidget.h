@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+#include <functional>
+
+class PinHistory;
+class QTimer;
+
+/**
+ * The twelve output pins over the last seconds, one row each with its name, high and low
+ * traces scrolling to the left as a logic analyser shows them.
+ *
+ * It scrolls only while a change is inside the window and the widget is visible: once the
+ * last change has left on the left, every frame would look the same, so it stops. A frame
+ * moves the pixels already drawn and draws only the columns that come in on the right.
+ */
+class TimelineWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int ScrollIntervalMs = 100;
+
+    /// Draws @p history, which must outlive it, up to the time @p nowMs gives.
+    TimelineWidget(const PinHistory& history, std::function<qint64()> nowMs,
+                   QWidget* parent = nullptr);
+
+    /// The history has a new change.
+    void changed();
+
+    /// Whether the picture is moving now.
+    bool isScrolling() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void scroll();
+    void scrollIfMoving();
+    QRect plotRect() const;
+    /// The plot's column that holds @p timeMs: columns are fixed to time, not to the widget.
+    qint64 columnAt(qint64 timeMs) const;
+    void paintFrame();
+
+    const PinHistory& m_history;
+    std::function<qint64()> m_nowMs;
+    QTimer* m_scrollTimer;
+    QPixmap m_frame;          // title, names and axis: what time leaves alone
+    qint64 m_shownColumn = 0; // the column at the plot's right edge, "now" when last drawn
+};

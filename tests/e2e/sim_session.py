@@ -1,0 +1,655 @@
+#!/usr/bin/env python3
+"""End-to-end sessions of tester-paralela-sim in a real X server.
+
+Each session starts its own Xvfb (no window manager), runs the simulator with --trace and
+--vcd, drives it with real X input events (xdotool), looks at it through screenshots
+(ImageMagick's import) and reads the waveform back through sigrok-cli. Positions are the
+window's client pixels, as its layout places the controls.
+
+    sim_session.py SIMULATOR SESSION...
+        SESSION: command_line, startup, buttons, effect, or all
+
+Set E2E_SHOTS=DIR to keep screenshots (PNG) of the windows in DIR. Only Python's standard
+library is used.
+"""
+
+import os
+import re
+import select
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+TESTER_TITLE = "Tester porta paralela e programador ATMEL"
+PIN_VIEW_TITLE = "Conector DB-25"
+SCREEN = "1600x1000x24"
+
+# Where the tools come from, for the message when one is missing.
+TOOLS = {
+    "Xvfb": "xvfb",
+    "xdotool": "xdotool",
+    "import": "imagemagick",
+    "sigrok-cli": "sigrok-cli",
+}
+
+# Centres of the tester's controls, client pixels (left + width / 2, top + height / 2).
+BTN_LED = {k: (61, 228 + 32 * (k - 1)) for k in range(2, 9)}
+BTN_LED[1] = (60, 228)
+ED_CONT = (112, 106)
+SP_BTN_ESCREVER = (168, 107)
+SP_BTN_LEDS = (112, 144)
+# The "Tipo" group (24, 168) 105 x 33 lays out its items "1" and "2" in two columns; in a
+# screenshot the round mark of item "2" is centred at (85, 190).
+RG_MODO_ITEM_2 = (85, 190)
+BTN_INIT = (285, 196)
+BTN_ALL_ON = (328, 260)
+BANNER = (168, 8, 257, 41)  # left, top, width, height
+
+
+def led_centre(k):
+    """LED1 ... LED8, 22 x 22 at (112, 216 + 32 (k - 1))."""
+    return (123, 227 + 32 * (k - 1))
+
+
+CONTROL_LED_CENTRES = {"Strobe": (347, 131), "AFeed": (347, 163), "Init": (347, 195),
+                       "SLCT": (347, 227)}
+
+# The pin view draws the connector at its top left on a fixed grid: the female connector seen
+# from the front, pins 1-13 right to left in the top row, 14-25 right to left below.
+PIN_PITCH, PIN_MARGIN, TOP_ROW_Y, BOTTOM_ROW_Y = 34, 44, 114, 150
+PIN_HIGH, PIN_LOW = (0xFF, 0x3C, 0x28), (0x4A, 0x14, 0x10)
+
+
+def pin_centre(pin):
+    if pin <= 13:
+        return (PIN_MARGIN + (13 - pin) * PIN_PITCH, TOP_ROW_Y)
+    return (PIN_MARGIN + PIN_PITCH // 2 + (25 - pin) * PIN_PITCH, BOTTOM_ROW_Y)
+
+
+# The twelve outputs: pin, signal, and how the port's registers drive it.
+DATA_PINS = [(bit + 2, "D%d" % bit) for bit in range(8)]
+CONTROL_PINS = [(1, "nStrobe", 0, True), (14, "nAutoFd", 1, True), (16, "nInit", 2, False),
+                (17, "nSelectIn", 3, True)]
+WIRES = (["pin%02d_%s" % (pin, name) for pin, name in DATA_PINS]
+         + ["pin%02d_%s" % (pin, name) for pin, name, _, _ in CONTROL_PINS])
+
+# The effect's data bytes, one a tick, from the effect button (mode 1) and from "Tipo".
+MODE1_CYCLE = ([(1 << (n + 1)) - 1 for n in range(8)] + [0xFF]
+               + [(0xFF << (n + 1)) & 0xFF for n in range(8)] + [0x00])
+MODE2_CYCLE = [0x81, 0x42, 0x24, 0x18, 0x24, 0x42, 0x42]
+IDLE = ["out 0x037a 0x0b0b", "out 0x0378 0x0000"]
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_until(predicate, timeout, what, interval=0.02):
+    """Polls @predicate until it returns something true; fails after @timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure("timed out after %.1f s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+# --- The port, replayed from the trace ---------------------------------------------------
+
+class PortReplay:
+    """The parallel port's registers as the trace's operations leave them."""
+
+    def __init__(self):
+        self.data = 0
+        self.control = 0
+
+    def apply(self, line):
+        kind, address, word = line.split()
+        if kind != "out":
+            return
+        address, word = int(address, 16), int(word, 16)
+        self._write(address, word & 0xFF)
+        self._write(address + 1, word >> 8)
+
+    def _write(self, address, byte):
+        if address == 0x378:
+            self.data = byte
+        elif address == 0x37A:
+            self.control = byte & 0x3F
+
+    def levels(self):
+        data = 0xFF if self.control & 0x20 else self.data
+        levels = [bool(data >> bit & 1) for bit in range(8)]
+        levels += [bool(self.control >> bit & 1) != inverted for _, _, bit, inverted in CONTROL_PINS]
+        return tuple(levels)
+
+
+def replayed_states(lines):
+    """The distinct successive pin levels from power-on through the trace."""
+    port = PortReplay()
+    states = [port.levels()]
+    for line in lines:
+        port.apply(line)
+        if port.levels() != states[-1]:
+            states.append(port.levels())
+    return states
+
+
+def data_bytes(lines):
+    """The bytes written to the data register, in order."""
+    return [int(line.split()[2], 16) & 0xFF for line in lines
+            if line.startswith("out 0x0378 ")]
+
+
+# --- Images -----------------------------------------------------------------------------
+
+class Image:
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.rgb = width, height, rgb
+
+    @staticmethod
+    def from_ppm(data):
+        match = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+        if not match or match.group(3) != b"255":
+            raise Failure("import did not give an 8-bit PPM")
+        width, height = int(match.group(1)), int(match.group(2))
+        return Image(width, height, data[match.end():match.end() + width * height * 3])
+
+    def pixel(self, x, y):
+        at = (y * self.width + x) * 3
+        return tuple(self.rgb[at:at + 3])
+
+    def crop(self, left, top, width, height):
+        rows = [self.rgb[((top + y) * self.width + left) * 3:
+                         ((top + y) * self.width + left + width) * 3] for y in range(height)]
+        return Image(width, height, b"".join(rows))
+
+    def save_png(self, path):
+        raw = b"".join(b"\0" + self.rgb[y * self.width * 3:(y + 1) * self.width * 3]
+                       for y in range(self.height))
+
+        def chunk(kind, body):
+            return (struct.pack(">I", len(body)) + kind + body
+                    + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+
+        with open(path, "wb") as out:
+            out.write(b"\x89PNG\r\n\x1a\n")
+            out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)))
+            out.write(chunk(b"IDAT", zlib.compress(raw, 6)))
+            out.write(chunk(b"IEND", b""))
+
+
+def close_to(colour, expected, tolerance=12):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
+
+
+def red_led_lit(colour):
+    """An LED in clRed/clMaroon: lit is bright red, unlit a dark maroon."""
+    r, g, b = colour
+    return r >= 200 and g < 110 and b < 110
+
+
+def red_led_dark(colour):
+    r, g, b = colour
+    return r < 180 and g < 40 and b < 40
+
+
+# --- The X server and the simulator ------------------------------------------------------
+
+class XServer:
+    """An Xvfb of our own on a display number it picks itself, with no window manager."""
+
+    def __init__(self, workdir):
+        self.workdir = workdir
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        self.log = open(os.path.join(self.workdir, "xvfb.log"), "wb")
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 15
+        while not number.endswith(b"\n"):
+            remaining = deadline - time.monotonic()
+            ready, _, _ = select.select([read_end], [], [], max(0, remaining))
+            chunk = os.read(read_end, 16) if ready else b""
+            if not chunk:
+                os.close(read_end)
+                self._stop()
+                raise Failure("Xvfb did not start: %s" % self._log_text())
+            number += chunk
+        os.close(read_end)
+        self.display = ":" + number.decode().strip()
+        return self
+
+    def __exit__(self, *exc):
+        self._stop()
+
+    def _stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.log.close()
+
+    def _log_text(self):
+        with open(os.path.join(self.workdir, "xvfb.log"), errors="replace") as log:
+            return log.read().strip()
+
+
+class Session:
+    """tester-paralela-sim --trace --vcd on an X server, found and driven by its windows."""
+
+    def __init__(self, simulator, name):
+        self.simulator = simulator
+        self.name = name
+
+    def __enter__(self):
+        self.tmp = tempfile.TemporaryDirectory(prefix="e2e-sim-")
+        self.dir = self.tmp.name
+        self.trace_path = os.path.join(self.dir, "trace.txt")
+        self.vcd_path = os.path.join(self.dir, "pins.vcd")
+        self.xserver = XServer(self.dir).__enter__()
+        runtime = os.path.join(self.dir, "runtime")
+        os.mkdir(runtime, 0o700)
+        self.env = dict(os.environ, DISPLAY=self.xserver.display, QT_QPA_PLATFORM="xcb",
+                        QT_FONT_DPI="96", LC_ALL="C.UTF-8", XDG_RUNTIME_DIR=runtime)
+        for variable in ("QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "WAYLAND_DISPLAY"):
+            self.env.pop(variable, None)
+        self.log = open(os.path.join(self.dir, "simulator.log"), "wb")
+        self.process = subprocess.Popen(
+            [self.simulator, "--trace", self.trace_path, "--vcd", self.vcd_path],
+            env=self.env, stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
+        try:
+            self.tester = self.find_window(TESTER_TITLE)
+            self.pin_view = self.find_window(PIN_VIEW_TITLE)
+            # The start-up's idle has reached the port once the window runs.
+            self.wait_lines(2)
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.log.close()
+        self.xserver.__exit__()
+        if exc and exc[0] is not None:
+            print("--- simulator output ---\n" + self.output(), file=sys.stderr)
+        self.tmp.cleanup()
+
+    def output(self):
+        with open(os.path.join(self.dir, "simulator.log"), errors="replace") as log:
+            return log.read()
+
+    def xdotool(self, *args, timeout=10):
+        result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True,
+                                text=True, timeout=timeout)
+        if result.returncode != 0:
+            raise Failure("xdotool %s failed: %s" % (" ".join(args), result.stderr.strip()))
+        return result.stdout
+
+    def find_window(self, title):
+        try:
+            found = self.xdotool("search", "--sync", "--onlyvisible", "--name",
+                                 "^%s$" % re.escape(title), timeout=20)
+        except subprocess.TimeoutExpired:
+            raise Failure("no window titled %r appeared within 20 s\n%s"
+                          % (title, self.output()))
+        return found.split()[0]
+
+    def geometry(self, window):
+        values = dict(line.split("=", 1) for line in
+                      self.xdotool("getwindowgeometry", "--shell", window).split())
+        return tuple(int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    # Input
+
+    def click(self, position, window=None):
+        x, y = position
+        self.xdotool("mousemove", "--window", window or self.tester, str(x), str(y),
+                     "sleep", "0.05", "click", "1")
+
+    def type_into(self, position, text):
+        self.click(position)
+        self.xdotool("key", "ctrl+a")
+        self.xdotool("type", "--delay", "20", text)
+
+    def alt_s(self):
+        """A real Alt+S to the tester window, given the keyboard focus first (there is no
+        window manager to do it). The window takes its shortcuts once Qt has seen the focus
+        arrive; on a busy machine that can come after the key, so the key is pressed again
+        while the program still runs."""
+        for _ in range(3):
+            self.xdotool("windowfocus", self.tester)
+            time.sleep(0.2)
+            self.xdotool("key", "alt+s")
+            try:
+                self.process.wait(3)
+                return
+            except subprocess.TimeoutExpired:
+                pass
+
+    def wait_exit(self, timeout=10):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the simulator was still running %d s after Alt+S" % timeout)
+
+    # The trace
+
+    def lines(self):
+        with open(self.trace_path) as trace:
+            text = trace.read()
+        return text.split("\n")[:-1]  # only complete lines
+
+    def wait_lines(self, count, timeout=5):
+        return wait_until(lambda: len(self.lines()) >= count and self.lines(), timeout,
+                          "%d trace lines (have %d)" % (count, len(self.lines())))
+
+    def expect(self, action, expected, what):
+        """Runs @action and checks that exactly @expected reached the port."""
+        before = len(self.lines())
+        action()
+        self.wait_lines(before + len(expected))
+        time.sleep(0.15)  # anything more would come now
+        got = self.lines()[before:]
+        check(got == expected, "%s: expected port operations %s, got %s"
+              % (what, expected, got))
+
+    # Screens
+
+    def shot(self, window):
+        """What @window shows now, in its client pixels."""
+        result = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"],
+                                env=self.env, capture_output=True, timeout=20)
+        if result.returncode != 0:
+            raise Failure("import failed: %s" % result.stderr.decode(errors="replace"))
+        return Image.from_ppm(result.stdout)
+
+    def keep(self, image, name):
+        folder = os.environ.get("E2E_SHOTS")
+        if folder:
+            os.makedirs(folder, exist_ok=True)
+            image.save_png(os.path.join(folder, "%s-%s.png" % (self.name, name)))
+
+    # The waveform
+
+    def vcd_states(self):
+        """The distinct successive levels of the recording, as sigrok-cli reads it."""
+        result = subprocess.run(
+            ["sigrok-cli", "-I", "vcd:compress=10", "-i", self.vcd_path,
+             "-O", "csv:header=false:label=channel"],
+            capture_output=True, text=True, timeout=60)
+        check(result.returncode == 0, "sigrok-cli could not read the recording: "
+              + result.stderr.strip())
+        rows = [line for line in result.stdout.splitlines()
+                if line and not line.startswith((";", "META"))]
+        check(rows and rows[0].split(",") == WIRES,
+              "sigrok-cli channels: expected %s, got %s" % (WIRES, rows[:1]))
+        states = []
+        for row in rows[1:]:
+            state = tuple(value == "1" for value in row.split(","))
+            if not states or states[-1] != state:
+                states.append(state)
+        return states
+
+    def check_vcd_matches_trace(self):
+        expected = replayed_states(self.lines())
+        got = self.vcd_states()
+        check(got == expected, "the recording read back through sigrok-cli has %d states, "
+              "the trace %d; first difference at %s"
+              % (len(got), len(expected),
+                 next((i for i, (a, b) in enumerate(zip(got, expected)) if a != b),
+                      min(len(got), len(expected)))))
+        with open(self.vcd_path) as vcd:
+            last = vcd.read().rstrip("\n").split("\n")[-1]
+        check(re.fullmatch(r"#\d+", last), "the recording does not end with its end time: %r"
+              % last)
+        return got
+
+
+def check_pins(view, high, low, what):
+    for pin in high + low:
+        colour = view.pixel(*pin_centre(pin))
+        expected = PIN_HIGH if pin in high else PIN_LOW
+        check(close_to(colour, expected), "%s: pin %d in the pin view is %s, expected %s (%s)"
+              % (what, pin, colour, expected, "high" if pin in high else "low"))
+
+
+def check_leds(tester, lit, dark, what):
+    for k in lit + dark:
+        colour = tester.pixel(*led_centre(k))
+        ok = red_led_lit(colour) if k in lit else red_led_dark(colour)
+        check(ok, "%s: LED%d is %s, expected %s" % (what, k, colour,
+                                                    "lit" if k in lit else "dark"))
+
+
+# --- Sessions ----------------------------------------------------------------------------
+
+def session_startup(simulator):
+    """Start-up, the banner moving, the pin view beside the tester, Alt+S."""
+    with Session(simulator, "startup") as session:
+        check(session.lines()[:2] == IDLE,
+              "first trace lines: expected %s, got %s" % (IDLE, session.lines()[:2]))
+
+        def banner():
+            return session.shot(session.tester).crop(*BANNER).rgb
+
+        first = banner()
+        check(len(set(first)) > 2, "the banner shows nothing")
+        wait_until(lambda: banner() != first, 3, "the banner to move", interval=0.1)
+
+        tester = session.geometry(session.tester)
+        view = session.geometry(session.pin_view)
+        check(view[0] >= tester[0] + tester[2] and view[1] == tester[1],
+              "the pin view %s is not beside the tester %s" % (view, tester))
+        pins = session.shot(session.pin_view)
+        session.keep(session.shot(session.tester), "tester")
+        session.keep(pins, "pins")
+        check_pins(pins, [], [2, 3, 4, 5, 6, 7, 8, 9, 1, 14, 16, 17], "after start-up")
+
+        session.alt_s()
+        check(session.wait_exit() == 0, "Alt+S: exit status %s" % session.process.returncode)
+        check(session.lines() == IDLE, "the banner or the exit wrote to the port: %s"
+              % session.lines()[2:])
+        session.check_vcd_matches_trace()
+
+
+def session_buttons(simulator):
+    """Pin buttons, a control line, "Liga todos", "Envia" with a typed byte."""
+    with Session(simulator, "buttons") as session:
+        session.expect(lambda: session.click(BTN_LED[3]), ["out 0x0378 0x0404"], "LED3")
+        session.expect(lambda: session.click(BTN_LED[5]), ["out 0x0378 0x1414"], "LED5")
+        check_leds(session.shot(session.tester), [3, 5], [1, 2, 4, 6, 7, 8], "LED3, LED5")
+        check_pins(session.shot(session.pin_view), [4, 6], [2, 3, 5, 7, 8, 9, 1, 14, 16, 17],
+                   "LED3, LED5")
+        session.expect(lambda: session.click(BTN_LED[3]), ["out 0x0378 0x1010"], "LED3 again")
+
+        session.expect(lambda: session.click(BTN_INIT),
+                       ["out 0x0378 0x0000", "out 0x037a 0x0f0f", "out 0x0378 0x0000"], "Init")
+        tester = session.shot(session.tester)
+        init = tester.pixel(*CONTROL_LED_CENTRES["Init"])
+        check(close_to(init, (255, 200, 100), 40), "Init lit: its LED is %s" % (init,))
+        check_leds(tester, [], [5], "Init clears the data LEDs")
+        check_pins(session.shot(session.pin_view), [16], [2, 6, 1, 14, 17], "Init")
+
+        session.expect(lambda: session.click(BTN_ALL_ON),
+                       ["out 0x037a 0x0404", "out 0x0378 0x0000"], "Liga todos")
+        check_pins(session.shot(session.pin_view), [1, 14, 16, 17], [2, 9], "Liga todos")
+
+        session.type_into(ED_CONT, "$1FF")
+        session.expect(lambda: session.click(SP_BTN_ESCREVER), ["out 0x0378 0xffff"],
+                       'Envia "$1FF"')
+        # "Envia" leaves the indicators alone: the pins show what the LEDs do not.
+        pins = session.shot(session.pin_view)
+        check_pins(pins, [2, 3, 4, 5, 6, 7, 8, 9, 1, 14, 16, 17], [], "Envia $1FF")
+        check_leds(session.shot(session.tester), [], [1, 8], "Envia $1FF")
+        session.keep(pins, "pins")
+
+        session.alt_s()
+        check(session.wait_exit() == 0, "Alt+S: exit status %s" % session.process.returncode)
+        states = session.check_vcd_matches_trace()
+        check(states[-1] == (True,) * 12, "final levels read back: %s" % (states[-1],))
+
+
+def check_effect(data, switched_at):
+    """Mode 1 from the effect button up to the "Tipo" click, then mode 2 from its -1 step."""
+    mode1 = data[:switched_at]
+    for i, byte in enumerate(mode1):
+        check(byte == MODE1_CYCLE[i % len(MODE1_CYCLE)],
+              "mode 1, tick %d: data 0x%02x, expected 0x%02x in %s"
+              % (i + 1, byte, MODE1_CYCLE[i % len(MODE1_CYCLE)], [hex(b) for b in mode1]))
+    # The click's -1 step: the mode change clears the data lines, then rewrites them.
+    check(data[switched_at:switched_at + 2] == [0, 0],
+          "mode change: expected 0x00, 0x00, got %s" % data[switched_at:switched_at + 2])
+    mode2 = data[switched_at + 2:]
+    for i, byte in enumerate(mode2):
+        check(byte == MODE2_CYCLE[i % len(MODE2_CYCLE)],
+              "mode 2, tick %d: data 0x%02x, expected 0x%02x in %s"
+              % (i + 1, byte, MODE2_CYCLE[i % len(MODE2_CYCLE)], [hex(b) for b in mode2]))
+
+
+def check_pins_follow_effect(session, what):
+    """A shot of the pin view while ticks run shows one of the data bytes written around it:
+    the last one before the shot (or one of the two before, not yet painted on a busy
+    machine), or one written while it was taken."""
+    before = data_bytes(session.lines())
+    pins = session.shot(session.pin_view)
+    after = data_bytes(session.lines())
+    candidates = set(before[-3:] + after[len(before):])
+    shown = 0
+    for pin, _ in DATA_PINS:
+        colour = pins.pixel(*pin_centre(pin))
+        check(close_to(colour, PIN_HIGH) or close_to(colour, PIN_LOW),
+              "%s: pin %d is neither lit nor dark: %s" % (what, pin, colour))
+        shown |= close_to(colour, PIN_HIGH) << (pin - 2)
+    check(shown in candidates, "%s: the pin view shows data 0x%02x, the port had %s"
+          % (what, shown, [hex(b) for b in sorted(candidates)]))
+    return pins
+
+
+def session_effect(simulator):
+    """The effect in mode 1, "Tipo" 2 while it runs, mode 2, and the effect stopped."""
+    with Session(simulator, "effect") as session:
+        start = len(session.lines())
+        session.click(SP_BTN_LEDS)
+        session.wait_lines(start + 2)
+        check(session.lines()[start:start + 2] == IDLE,
+              "effect button: expected %s first, got %s"
+              % (IDLE, session.lines()[start:start + 2]))
+        ticks = start + 2
+        # About two seconds: twenty ticks, more than one period of the port's pattern.
+        for _ in range(3):
+            check_pins_follow_effect(session, "mode 1")
+        wait_until(lambda: len(data_bytes(session.lines()[ticks:])) >= 20, 6, "20 mode 1 ticks")
+        session.keep(check_pins_follow_effect(session, "mode 1"), "pins-mode1")
+
+        session.click(RG_MODO_ITEM_2)
+        wait_until(lambda: sum(session.shot(session.tester).pixel(*RG_MODO_ITEM_2)) < 300, 3,
+                   '"Tipo" item 2 to be marked')
+        wait_until(lambda: data_bytes(session.lines()[ticks:]).count(0x81) >= 3, 6,
+                   "three mode 2 periods")
+        for _ in range(3):
+            check_pins_follow_effect(session, "mode 2")
+        session.keep(check_pins_follow_effect(session, "mode 2"), "pins-mode2")
+        session.keep(session.shot(session.tester), "tester-mode2")
+
+        stop = len(session.lines())
+        session.click(SP_BTN_LEDS)
+        stopped = wait_until(lambda: IDLE[0] in session.lines()[stop:] and session.lines(), 3,
+                             "the effect to stop")
+        at = stopped.index(IDLE[0], stop)
+        time.sleep(0.35)  # three ticks' time: none may come
+        check(session.lines()[at:] == IDLE, "after stopping the effect: %s"
+              % session.lines()[at:])
+        check_pins(session.shot(session.pin_view), [], [p for p, _ in DATA_PINS] + [1, 14, 16, 17],
+                   "effect stopped")
+
+        data = data_bytes(session.lines()[ticks:at])
+        switched = next((i for i in range(len(data) - 2) if data[i:i + 3] == [0, 0, 0x81]), None)
+        check(switched is not None and switched >= 18,
+              "no mode change after a full mode 1 period in %s" % [hex(b) for b in data])
+        check_effect(data, switched)
+        check(len(data) - switched - 2 >= 14, "fewer than two mode 2 periods")
+        # Mode 1 is a read of the data register and a write of its byte with one bit flipped.
+        for line in session.lines()[ticks:ticks + 2 * switched]:
+            check(re.fullmatch(r"(in|out) 0x0378 0x[0-9a-f]{4}", line),
+                  "mode 1 touched another register: %s" % line)
+
+        session.alt_s()
+        check(session.wait_exit() == 0, "Alt+S: exit status %s" % session.process.returncode)
+        session.check_vcd_matches_trace()
+
+
+def session_command_line(simulator):
+    """--help, and a recording that cannot be written: refused before any window opens."""
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8")
+    env.pop("DISPLAY", None)  # a window would fail differently: there is no display
+    result = subprocess.run([simulator, "--help"], env=env, capture_output=True, text=True,
+                            timeout=10)
+    check(result.returncode == 0 and "--vcd FILE" in result.stdout,
+          "--help: status %d, output %r" % (result.returncode, result.stdout))
+    with tempfile.TemporaryDirectory(prefix="e2e-sim-") as folder:
+        for option in ("--vcd", "--trace"):
+            path = os.path.join(folder, "missing", "out")
+            result = subprocess.run([simulator, option, path], env=env, capture_output=True,
+                                    text=True, timeout=10)
+            check(result.returncode == 2, "%s to %s: status %d, expected 2; stderr %r"
+                  % (option, path, result.returncode, result.stderr))
+            check(path in result.stderr and "No such file or directory" in result.stderr,
+                  "%s to %s: unclear message %r" % (option, path, result.stderr))
+
+
+SESSIONS = {"command_line": session_command_line, "startup": session_startup, "buttons": session_buttons, "effect": session_effect}
+
+
+def main(argv):
+    if len(argv) < 3 or any(name not in SESSIONS and name != "all" for name in argv[2:]):
+        print(__doc__, file=sys.stderr)
+        return 2
+    simulator = os.path.abspath(argv[1])
+    names = list(SESSIONS) if "all" in argv[2:] else argv[2:]
+    missing = [tool for tool in TOOLS if not shutil.which(tool)]
+    if missing and names != ["command_line"]:
+        print("e2e: missing %s; install the Debian packages %s (./test installs them)"
+              % (", ".join(missing), " ".join(sorted({TOOLS[t] for t in missing}))),
+              file=sys.stderr)
+        return 1
+    if not os.access(simulator, os.X_OK):
+        print("e2e: no simulator at %s; build the target tester-paralela-sim" % simulator,
+              file=sys.stderr)
+        return 1
+    failed = 0
+    for name in names:
+        began = time.monotonic()
+        try:
+            SESSIONS[name](simulator)
+            print("PASS   : %s (%.1f s)" % (name, time.monotonic() - began))
+        except Failure as failure:
+            failed += 1
+            print("FAIL!  : %s: %s" % (name, failure))
+    print("%d passed, %d failed" % (len(names) - failed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,100 @@
+#include "ParallelPort.h"
+#include "PinView.h"
+#include "Simulator.h"
+#include "Unit1.h"
+#include "VcdWriter.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace ParallelPort;
+
+class TestSimulator : public QObject {
+    Q_OBJECT
+
+private slots:
+    void testPinViewStandsBesideTheTester();
+    void testPinViewFollowsTheTestersWrites();
+    void testRecordingStartsBeforeTheTestersStartUp();
+    void testClosingTheTesterEndsTheProgram();
+};
+
+void TestSimulator::testPinViewStandsBesideTheTester()
+{
+    Simulator simulator(nullptr, nullptr);
+    simulator.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&simulator.pinView()));
+    const QRect tester = simulator.form().frameGeometry();
+    const QRect view = simulator.pinView().frameGeometry();
+    QVERIFY(!tester.intersects(view));
+    QVERIFY(view.left() > tester.right());
+    QCOMPARE(simulator.pinView().windowTitle(), QStringLiteral("Conector DB-25"));
+}
+
+void TestSimulator::testPinViewFollowsTheTestersWrites()
+{
+    Simulator simulator(nullptr, nullptr);
+    simulator.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&simulator.form()));
+    const PinView& view = simulator.pinView();
+    const auto highPins = [&] {
+        QList<int> pins;
+        for (int pin : OutputPins) {
+            if (view.shownLevel(pin))
+                pins << pin;
+        }
+        return pins;
+    };
+    // The start-up idles the port.
+    QCOMPARE(highPins(), QList<int>{});
+
+    const auto click = [&](const char* name) {
+        auto* button = simulator.form().findChild<QAbstractButton*>(QLatin1String(name));
+        QVERIFY2(button, name);
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    click("BtnInit");
+    QCOMPARE(highPins(), QList<int>{16});
+    click("BtnLED3");
+    QCOMPARE(highPins(), (QList<int>{4, 16}));
+    click("BtnAllON");
+    QCOMPARE(highPins(), (QList<int>{1, 14, 16, 17}));
+}
+
+void TestSimulator::testRecordingStartsBeforeTheTestersStartUp()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pins.vcd"));
+    {
+        QString error;
+        auto vcd = VcdWriter::open(path, &error);
+        QVERIFY2(vcd, qPrintable(error));
+        Simulator simulator(nullptr, std::move(vcd));
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    // After the power-on levels, the start-up's idle drops the three inverted control lines.
+    const qsizetype dumpEnd = lines.indexOf("$end", lines.indexOf("$dumpvars"));
+    QVERIFY(dumpEnd > 0);
+    QVERIFY(lines.at(dumpEnd + 1).startsWith('#'));
+    QCOMPARE(lines.mid(dumpEnd + 2, 3), (QList<QByteArray>{"0i", "0j", "0l"}));
+}
+
+void TestSimulator::testClosingTheTesterEndsTheProgram()
+{
+    Simulator simulator(nullptr, nullptr);
+    simulator.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&simulator.pinView()));
+    // The pin view is still open when the tester closes; the event loop ends all the same.
+    QTimer::singleShot(0, &simulator.form(), &QWidget::close);
+    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+}
+
+QTEST_MAIN(TestSimulator)
+#include "tst_simulator.moc"
