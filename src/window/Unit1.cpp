@@ -97,8 +97,7 @@ TForm1::~TForm1() = default;
 void TForm1::connectControls()
 {
     const auto on = [this](QAbstractButton* button, auto handler) {
-        connect(button, &QAbstractButton::clicked, this,
-                [this, handler] { dispatch([this, handler] { handler(); }); });
+        connect(button, &QAbstractButton::clicked, this, [this, handler] { dispatch(handler); });
     };
     for (const auto& line : DataLines) {
         const int k = line.bit + 1;
@@ -116,14 +115,12 @@ void TForm1::connectControls()
     on(ui->BtnATMEL, [this] { BtnATMELClick(); });
     on(ui->spBtnLEDs, [this] { spBtnLEDsClick(); });
     // Only a change of the selected item counts as a click of the group.
-    connect(ui->RGmodo_1, &QAbstractButton::toggled, this, [this](bool checked) {
-        if (checked)
-            dispatch([this] { RGmodoClick(); });
-    });
-    connect(ui->RGmodo_0, &QAbstractButton::toggled, this, [this](bool checked) {
-        if (checked)
-            dispatch([this] { RGmodoClick(); });
-    });
+    for (QAbstractButton* item : {ui->RGmodo_0, ui->RGmodo_1}) {
+        connect(item, &QAbstractButton::toggled, this, [this](bool checked) {
+            if (checked)
+                dispatch([this] { RGmodoClick(); });
+        });
+    }
     connect(ui->bitBtnFechar, &QAbstractButton::clicked, this, &QWidget::close);
     connect(m_timer1, &QTimer::timeout, this, [this] { dispatch([this] { Timer1Timer(); }); });
 }
