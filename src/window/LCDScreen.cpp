@@ -76,7 +76,7 @@ struct TLCDScreen::Private {
 
     // Painting caches, cleared by any change of a setting or the size.
     QPixmap frame; // the whole widget without dots: background and border
-    QPixmap strip; // every dot row twice, then every text column and a panel's width again
+    QPixmap strip; // every dot row, then every text column and a panel's width again
 
     int pitchX() const { return pixelWidth + pixelSpacing; }
     int pitchY() const { return pixelHeight + pixelSpacing; }
@@ -263,9 +263,15 @@ void TLCDScreen::paintEvent(QPaintEvent*) {
     const QRect target = matrixRect();
     if (target.isEmpty())
         return;
+    // The strip holds each dot row once: a vertical scroll shows its lower part, then its top.
     const int rows = matrixSize().height();
-    const QPoint source(d->hOffset * d->pitchX(), wrap(-qint64(d->vOffset), rows) * d->pitchY());
-    painter.drawPixmap(target, d->strip, QRect(source, target.size()));
+    const int x = d->hOffset * d->pitchX();
+    const int y = wrap(-qint64(d->vOffset), rows) * d->pitchY();
+    const int upper = std::min(target.height(), d->strip.height() - y);
+    painter.drawPixmap(target.x(), target.y(), d->strip, x, y, target.width(), upper);
+    if (upper < target.height())
+        painter.drawPixmap(target.x(), target.y() + upper, d->strip, x, 0, target.width(),
+                           target.height() - upper);
 }
 
 void TLCDScreen::resizeEvent(QResizeEvent* event) {
@@ -368,13 +374,14 @@ QPixmap TLCDScreen::renderFrame() const {
 }
 
 QPixmap TLCDScreen::renderStrip() const {
-    // Every dot row twice and the text followed by a panel's width of its own start, so that
-    // any scroll position is one rectangle of the strip.
+    // The text followed by a panel's width of its own start, so that any horizontal scroll
+    // position is one rectangle of the strip; the rows wrap in paintEvent(). Each row once
+    // keeps the strip, which lives as long as the banner, at half the size.
     const QSize matrix = matrixSize();
     if (matrix.isEmpty())
         return QPixmap();
     const int columns = d->textColumns + matrix.width();
-    const int rows = 2 * matrix.height();
+    const int rows = matrix.height();
     const int top = textTop();
     QImage strip(columns * d->pitchX(), rows * d->pitchY(), QImage::Format_RGB32);
     strip.fill(d->color);
@@ -386,11 +393,12 @@ QPixmap TLCDScreen::renderStrip() const {
             auto* line = reinterpret_cast<QRgb*>(strip.scanLine(y));
             for (int column = 0; column < columns; ++column) {
                 const bool on = d->textDot(wrap(column, d->textColumns), textRow);
-                std::fill_n(line + column * d->pitchX(), d->pixelWidth, on ? lit : off);
+                std::fill_n(line + std::ptrdiff_t(column) * d->pitchX(), d->pixelWidth,
+                            on ? lit : off);
             }
         }
     }
-    return QPixmap::fromImage(strip);
+    return QPixmap::fromImage(std::move(strip)); // converted in place, not copied
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,73 @@
+// The cost of one banner frame, for callgrind.
+//   valgrind --tool=callgrind --instr-atstart=no bench-frame [BATCHES [FRAMES]]
+// Shows the tester window (over the in-memory port) and the bare window side by side, then
+// alternately repaints, FRAMES times per batch, the banner after one scroll step and a bare
+// 257 × 41 fill in the bare window, the same way: a change, then an immediate repaint through
+// the window's backing store. Callgrind counts only the batches: one dump per batch, named
+// "banner" or "fill". Outside valgrind the client requests do nothing.
+
+#include "BareWindow.h"
+#include "ErrorReport.h"
+#include "LCDScreen.h"
+#include "ParallelPortModel.h"
+#include "Probe.h"
+#include "Unit1.h"
+
+#include <QApplication>
+
+#include <valgrind/callgrind.h>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int batches = args.size() > 1 ? args[1].toInt() : 5;
+    const int frames = args.size() > 2 ? args[2].toInt() : 50;
+
+    ParallelPortModel port;
+    port.setRecording(false);
+    TForm1 form(port, ErrorReport::show);
+    form.LCDAnimator1()->setAnimationEnabled(false); // only this loop scrolls
+    auto* banner = form.findChild<TLCDScreen*>(QStringLiteral("LCDScreen1"));
+    BareWindow bare;
+    Fill* fill = bare.strip();
+    fill->show();
+    form.show();
+    bare.show();
+    if (!bench::waitExposed(&form) || !bench::waitExposed(&bare)) {
+        std::fputs("the windows were not exposed\n", stderr);
+        return 1;
+    }
+
+    const auto bannerFrame = [banner] {
+        banner->HorzScroll(-2);
+        banner->repaint();
+    };
+    int n = 0;
+    const auto fillFrame = [fill, &n] {
+        fill->setColor((++n & 1) ? QColor(0, 128, 0) : QColor(0, 120, 0));
+        fill->repaint();
+    };
+    // Caches and first-use paths are filled outside the counted batches.
+    for (int i = 0; i < 20; ++i) {
+        bannerFrame();
+        fillFrame();
+    }
+
+    CALLGRIND_START_INSTRUMENTATION;
+    for (int b = 0; b < batches; ++b) {
+        CALLGRIND_ZERO_STATS;
+        for (int i = 0; i < frames; ++i)
+            bannerFrame();
+        CALLGRIND_DUMP_STATS_AT("banner");
+        CALLGRIND_ZERO_STATS;
+        for (int i = 0; i < frames; ++i)
+            fillFrame();
+        CALLGRIND_DUMP_STATS_AT("fill");
+    }
+    CALLGRIND_STOP_INSTRUMENTATION;
+    std::printf("frames_per_batch=%d\n", frames);
+    return 0;
+}
