@@ -31,7 +31,7 @@ quint8 ParallelPortModel::readByte(quint16 address) const
     }
 }
 
-void ParallelPortModel::writeByte(quint16 address, quint8 value)
+inline void ParallelPortModel::latch(quint16 address, quint8 value)
 {
     switch (address) {
     case DataPort:
@@ -45,12 +45,25 @@ void ParallelPortModel::writeByte(quint16 address, quint8 value)
     }
 }
 
+void ParallelPortModel::writeByte(quint16 address, quint8 value)
+{
+    latch(address, value);
+}
+
+inline void ParallelPortModel::performed(PortOperation op)
+{
+    if (m_recording)
+        m_operations.push_back(op);
+    if (!m_observers.empty())
+        notify(op);
+}
+
 void ParallelPortModel::outw(quint16 address, quint16 word)
 {
     if (m_refused)
         throw PortRefused();
-    writeByte(address, quint8(word));
-    writeByte(quint16(address + 1), quint8(word >> 8));
+    latch(address, quint8(word));
+    latch(quint16(address + 1), quint8(word >> 8));
     performed({PortOperation::Out, address, word});
 }
 
@@ -63,10 +76,8 @@ quint16 ParallelPortModel::inw(quint16 address)
     return word;
 }
 
-void ParallelPortModel::performed(const PortOperation& op)
+void ParallelPortModel::notify(PortOperation op)
 {
-    if (m_recording)
-        m_operations.push_back(op);
     for (const auto& observer : m_observers)
         observer(op);
 }

@@ -68,7 +68,11 @@ public:
     void addObserver(Observer observer) { m_observers.push_back(std::move(observer)); }
 
 private:
-    void performed(const PortOperation& op);
+    // The write and the recording are inlined into outw()/inw(): the port path stays a handful
+    // of instructions. Only the observers cost a call.
+    void latch(quint16 address, quint8 value);
+    void performed(PortOperation op);
+    void notify(PortOperation op);
 
     quint8 m_data = 0;
     quint8 m_control = 0;
