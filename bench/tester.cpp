@@ -5,6 +5,7 @@
 //   bench-tester --beat N        starts the effect after bench::SettleMs and prints the periods
 //                                of N ticks (data register writes) and of the banner's frames
 
+#include "Application.h"
 #include "ErrorReport.h"
 #include "ParallelPort.h"
 #include "ParallelPortModel.h"
@@ -25,6 +26,7 @@ int main(int argc, char* argv[])
     bench::launchNs();
     bench::phase("main");
     QApplication app(argc, argv);
+    Application::setUp();
     bench::phase("application");
     const QStringList args = app.arguments();
 

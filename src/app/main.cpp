@@ -1,4 +1,5 @@
 #include "DirectIOSpace.h"
+#include "Application.h"
 #include "ErrorReport.h"
 #include "Unit1.h"
 
@@ -7,6 +8,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    Application::setUp();
     DirectIOSpace port;
     TForm1 form(port, ErrorReport::show);
     form.show();

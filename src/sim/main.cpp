@@ -1,3 +1,4 @@
+#include "Application.h"
 #include "SimOptions.h"
 #include "Simulator.h"
 #include "TraceWriter.h"
@@ -39,6 +40,7 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
+    Application::setUp();
     Simulator simulator(std::move(trace), std::move(vcd));
     simulator.show();
     return QApplication::exec();
