@@ -11,6 +11,8 @@
 #include <QTextOption>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int HeaderHeight = 22;
@@ -212,7 +214,14 @@ void TimelineWidget::paintEvent(QPaintEvent* event)
     p.drawPixmap(event->rect(), m_frame,
                  QRectF(QPointF(event->rect().topLeft()) * m_frame.devicePixelRatioF(),
                         QSizeF(event->rect().size()) * m_frame.devicePixelRatioF()));
-    p.fillRect(plot & event->rect(), QColor(BackgroundColor));
+    const QRect clip = plot & event->rect();
+    if (clip.isEmpty())
+        return;
+    p.fillRect(clip, QColor(BackgroundColor));
+    // While scrolling only a strip at the right edge is new: the changes left of it are
+    // passed over, not drawn and clipped away.
+    const qint64 firstColumn =
+        std::max(leftColumn, m_shownColumn - (plot.right() - clip.left()) - 1);
     for (int i = 0; i < OutputLevels::Count; ++i) {
         const int top = plot.top() + i * RowHeight;
         const int highY = top + TraceInset;
@@ -222,7 +231,8 @@ void TimelineWidget::paintEvent(QPaintEvent* event)
 
         // The level before the left-most column, then each change up to the shown column.
         bool level = m_history.startLevel(i);
-        int x = plot.left();
+        const int firstX = xOf(firstColumn);
+        int x = firstX;
         QPolygon line;
         const auto runTo = [&](int toX) {
             if (level && toX > x)
@@ -233,12 +243,12 @@ void TimelineWidget::paintEvent(QPaintEvent* event)
             const qint64 column = columnAt(change.timeMs);
             if (column > m_shownColumn)
                 break;
-            if (column < leftColumn) {
+            if (column < firstColumn) {
                 level = change.level;
                 continue;
             }
             if (line.isEmpty())
-                line << QPoint(plot.left(), level ? highY : lowY);
+                line << QPoint(firstX, level ? highY : lowY);
             const int changeX = xOf(column);
             runTo(changeX);
             line << QPoint(changeX, level ? highY : lowY);
@@ -246,11 +256,11 @@ void TimelineWidget::paintEvent(QPaintEvent* event)
             line << QPoint(changeX, level ? highY : lowY);
         }
         if (line.isEmpty())
-            line << QPoint(plot.left(), level ? highY : lowY);
+            line << QPoint(firstX, level ? highY : lowY);
         runTo(plot.right() + 1);
         line << QPoint(plot.right(), level ? highY : lowY);
         p.setPen(QColor(GridColor));
-        p.drawLine(plot.left(), top + RowHeight - 1, plot.right(), top + RowHeight - 1);
+        p.drawLine(clip.left(), top + RowHeight - 1, plot.right(), top + RowHeight - 1);
         p.setPen(QColor(trace));
         p.drawPolyline(line);
     }
