@@ -7,6 +7,7 @@
 #include "IOport.h"
 #include "ParallelPort.h"
 #include "ParallelPortModel.h"
+#include "PortTrace.h"
 #include "Unit1.h"
 
 #include <QAbstractButton>
@@ -41,9 +42,7 @@ struct FormFixture {
     /// The port operations since the last call, as trace lines ("out 0x0378 0x0404").
     QStringList takeOperations()
     {
-        QStringList lines;
-        for (const auto& op : port.operations())
-            lines << formatOperation(op);
+        const QStringList lines = traceOf(port);
         port.clearOperations();
         return lines;
     }

@@ -1,20 +1,11 @@
 #include "IOport.h"
 #include "ParallelPort.h"
 #include "ParallelPortModel.h"
+#include "PortTrace.h"
 
 #include <QTest>
 
 using namespace ParallelPort;
-
-namespace {
-QStringList trace(const ParallelPortModel& model)
-{
-    QStringList lines;
-    for (const auto& op : model.operations())
-        lines << formatOperation(op);
-    return lines;
-}
-} // namespace
 
 class TestIOport : public QObject {
     Q_OBJECT
@@ -95,7 +86,7 @@ void TestIOport::testOperations()
         if (action == "write twice")
             port.WritePort();
     }
-    QCOMPARE(trace(model), expected);
+    QCOMPARE(traceOf(model), expected);
     QCOMPARE(port.PortAddress(), DataPort);
 }
 
@@ -111,7 +102,7 @@ void TestIOport::testPropertiesOnlyStore()
     QVERIFY(model.operations().empty());
 
     port.WritePort();
-    QCOMPARE(trace(model), QStringList{"out 0x037a 0x0b0b"});
+    QCOMPARE(traceOf(model), QStringList{"out 0x037a 0x0b0b"});
     QCOMPARE(port.PortAddress(), ControlPort);
     QCOMPARE(port.PortData(), ControlAllOff);
 }

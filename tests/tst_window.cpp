@@ -199,10 +199,7 @@ void TestWindow::testStartUpIdlesThePortAndStartsTheBanner()
     QStringList reports;
     TForm1 form(port, [&](const QString& m) { reports << m; });
 
-    QStringList trace;
-    for (const auto& op : port.operations())
-        trace << formatOperation(op);
-    QCOMPARE(trace, (QStringList{"out 0x037a 0x0b0b", "out 0x0378 0x0000"}));
+    QCOMPARE(traceOf(port), (QStringList{"out 0x037a 0x0b0b", "out 0x0378 0x0000"}));
     QVERIFY(reports.isEmpty());
     QCOMPARE(form.IOport()->PortAddress(), DataPort);
 
