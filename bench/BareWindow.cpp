@@ -1,5 +1,6 @@
 #include "BareWindow.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QTimer>
 
@@ -61,4 +62,12 @@ void BareWindow::startTicks()
     for (Fill* square : m_squares)
         square->show();
     m_tickTimer->start();
+}
+
+void BareWindow::showText()
+{
+    auto* label = new QLabel(QStringLiteral("Tester porta paralela"), this);
+    label->setFont(QFont(QStringLiteral("Liberation Sans"), 8));
+    label->move(24, 24);
+    label->adjustSize();
 }

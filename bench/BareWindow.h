@@ -26,7 +26,7 @@ private:
  *
  * On request it also carries what the tester animates, drawn as plain fills: a strip of the
  * banner's size and place repainted every 50 ms, and eight indicator-sized squares toggled
- * every 100 ms.
+ * every 100 ms, or a line of text.
  */
 class BareWindow : public QWidget {
 public:
@@ -37,6 +37,10 @@ public:
 
     void startStrip();
     void startTicks();
+
+    /// Adds one line of text in the tester's font, so that the window pays what Qt asks of any
+    /// window that shows text (the font configuration and one font), and nothing more.
+    void showText();
 
     Fill* strip() const { return m_strip; }
     QTimer* tickTimer() const { return m_tickTimer; }

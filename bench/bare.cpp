@@ -2,6 +2,7 @@
 //   bench-bare                       shows the window until closed
 //   bench-bare --strip [--ticks]     ... with the banner-sized strip and the ticking squares
 //   bench-bare --first-frame         prints the start-up to its first frame and exits
+//   bench-bare-text --first-frame    ... the same, the window showing one line of text
 //   bench-bare --beat N              starts both after bench::SettleMs and prints the periods of
 //                                    N ticks and of the strip's frames
 
@@ -20,6 +21,9 @@ int main(int argc, char* argv[])
     const QStringList args = app.arguments();
 
     BareWindow window;
+#ifdef BENCH_BARE_TEXT
+    window.showText();
+#endif
     if (args.contains(QLatin1String("--first-frame")))
         bench::reportFirstFrame(&window);
     bench::phase("constructed");

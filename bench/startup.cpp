@@ -1,16 +1,19 @@
-// Start-up to first frame, of two programs side by side.
-//   bench-startup RUNS PROGRAM_A PROGRAM_B [ARG...]
-// Starts A and B alternately RUNS times each (after one unmeasured start of each, which warms
+// Start-up to first frame, of several programs side by side.
+//   bench-startup RUNS PROGRAM_A PROGRAM_B [PROGRAM_C...] -- [ARG...]
+// Starts the programs in turn RUNS times each (after one unmeasured start of each, which warms
 // the file and font caches), each with the ARGs and with BENCH_T0_NS set to the monotonic
 // clock read just before it was spawned; each prints "first_frame_ms=X" (and the phases of its
-// start-up) and exits. Prints every line each printed, prefixed with "a_" or "b_", in run order.
+// start-up) and exits. Prints every line each printed, prefixed with "a_", "b_", "c_"... for
+// the first, second, third program, in run order.
 
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -69,12 +72,18 @@ std::string runOnce(std::vector<char*> argv)
 
 int main(int argc, char* argv[])
 {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: %s RUNS PROGRAM_A PROGRAM_B [ARG...]\n", argv[0]);
+    char** const first = argv + std::min(argc, 2);
+    char** const last = argv + argc;
+    char** const separator =
+        std::find_if(first, last, [](const char* arg) { return std::strcmp(arg, "--") == 0; });
+    const std::vector<char*> programs(first, separator);
+    if (programs.size() < 2 || programs.size() > 26 || separator == last) {
+        std::fprintf(stderr, "usage: %s RUNS PROGRAM_A PROGRAM_B [PROGRAM_C...] -- [ARG...]\n",
+                     argv[0]);
         return 2;
     }
     const int runs = std::atoi(argv[1]);
-    std::vector<char*> args(argv + 4, argv + argc);
+    const std::vector<char*> args(separator + 1, last);
     const auto command = [&args](char* program) {
         std::vector<char*> v{program};
         v.insert(v.end(), args.begin(), args.end());
@@ -82,7 +91,8 @@ int main(int argc, char* argv[])
     };
 
     for (int i = -1; i < runs; ++i) {
-        for (char* program : {argv[2], argv[3]}) {
+        for (std::size_t p = 0; p < programs.size(); ++p) {
+            char* program = programs[p];
             const std::string text = runOnce(command(program));
             if (text.empty()) {
                 std::fprintf(stderr, "%s did not report its first frame\n", program);
@@ -90,7 +100,7 @@ int main(int argc, char* argv[])
             }
             if (i < 0)
                 continue;
-            const char* prefix = program == argv[2] ? "a_" : "b_";
+            const char prefix[] = {char('a' + p), '_', '\0'};
             std::size_t begin = 0;
             while (begin < text.size()) {
                 std::size_t end = text.find('\n', begin);
