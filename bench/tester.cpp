@@ -25,6 +25,7 @@ int main(int argc, char* argv[])
 {
     bench::launchNs();
     bench::phase("main");
+    Application::prepare();
     QApplication app(argc, argv);
     Application::setUp();
     bench::phase("application");

@@ -7,6 +7,7 @@
 
 int main(int argc, char* argv[])
 {
+    Application::prepare();
     QApplication app(argc, argv);
     Application::setUp();
     DirectIOSpace port;

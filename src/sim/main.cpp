@@ -39,6 +39,7 @@ int main(int argc, char* argv[])
         return 2;
     }
 
+    Application::prepare();
     QApplication app(argc, argv);
     Application::setUp();
     Simulator simulator(std::move(trace), std::move(vcd));
