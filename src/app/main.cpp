@@ -1,5 +1,5 @@
-#include "DirectIOSpace.h"
 #include "Application.h"
+#include "DirectIOSpace.h"
 #include "ErrorReport.h"
 #include "Unit1.h"
 
