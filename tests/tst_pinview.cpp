@@ -29,6 +29,7 @@ private slots:
     void testLevelsAfterWrites_data();
     void testLevelsAfterWrites();
     void testGroundAndInputsAreMarked();
+    void testRepaintsOnlyWhatChangedLeaveTheWholePicture();
     void testHistoryFollowsThePort();
     void testTimelineScrollsOnlyWhileAChangeIsInView();
 };
@@ -128,6 +129,39 @@ void TestPinView::testGroundAndInputsAreMarked()
                                                     : ConnectorWidget::InputColor));
         QVERIFY(!view.shownLevel(pin.pin));
     }
+}
+
+void TestPinView::testRepaintsOnlyWhatChangedLeaveTheWholePicture()
+{
+    ParallelPortModel port;
+    PinView view(port);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const auto shown = [&view] {
+        const QRect area(view.connector()->mapTo(&view, QPoint(0, 0)), view.connector()->size());
+        return view.screen()->grabWindow(view.winId()).toImage().copy(area);
+    };
+    const auto drawnAnew = [&view] {
+        return view.connector()->grab().toImage();
+    };
+    // Each write is painted on its own: a light running along the data pins, past neighbours'
+    // names, then every other one going out beside its lit neighbours' glows, then the control
+    // pins one by one.
+    QCOMPARE(shown(), drawnAnew());
+    port.outw(ControlPort, 0x0B0B);
+    QList<quint16> data;
+    for (int bit = 0; bit < 8; ++bit)
+        data << quint16(0x0101 << bit);
+    data << 0xFFFF << 0x5555 << 0x0000;
+    for (quint16 word : data) {
+        port.outw(DataPort, word);
+        QCoreApplication::processEvents();
+    }
+    for (quint16 code : {0x0A0A, 0x0909, 0x0F0F, 0x0303, 0x0404, 0x0B0B}) {
+        port.outw(ControlPort, code);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(shown(), drawnAnew());
 }
 
 void TestPinView::testHistoryFollowsThePort()

@@ -3,7 +3,7 @@
 #include "ConnectorGeometry.h"
 #include "ParallelPort.h"
 
-#include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTextOption>
 
@@ -45,6 +45,14 @@ int outputIndex(int pin)
     return -1;
 }
 
+// Where a pin and its glow are drawn: what a change of its level paints again.
+QRect glowRect(int pin)
+{
+    const QPointF centre = ConnectorGeometry::pinCentre(pin);
+    const double reach = GlowReach + 1;
+    return QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach).toAlignedRect();
+}
+
 QFont pixelFont(const QFont& base, bool bold = false)
 {
     QFont font = base;
@@ -74,33 +82,17 @@ void ConnectorWidget::setLevels(const OutputLevels::Levels& levels)
     for (int i = 0; i < OutputLevels::Count; ++i) {
         if (levels[i] == m_levels[i])
             continue;
-        const QPointF centre = ConnectorGeometry::pinCentre(OutputPins[i]);
-        const double reach = GlowReach + 1;
-        changed +=
-            QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach).toAlignedRect();
+        changed += glowRect(OutputPins[i]);
     }
     m_levels = levels;
     if (!changed.isEmpty())
         update(changed);
 }
 
-void ConnectorWidget::changeEvent(QEvent* event)
+void ConnectorWidget::paintBackground(QPainter& p, const QRect& exposed)
 {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-        m_background = QPixmap();
-    QWidget::changeEvent(event);
-}
-
-void ConnectorWidget::paintBackground()
-{
-    const qreal ratio = devicePixelRatioF();
-    m_background = QPixmap(size() * ratio);
-    m_background.setDevicePixelRatio(ratio);
-    m_background.fill(QColor(PanelColor));
-
-    QPainter p(&m_background);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
+    p.save();
+    p.fillRect(exposed, QColor(PanelColor));
 
     const QPolygonF shell = ConnectorGeometry::shell();
     p.setPen(QPen(QColor(ShellColor), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -114,11 +106,13 @@ void ConnectorWidget::paintBackground()
         const bool top = ConnectorGeometry::inTopRow(pin);
         const QRectF numberBox(circle.left() - 6, top ? circle.top() - 15 : circle.bottom() + 1,
                                circle.width() + 12, 14);
+        const QRectF label = ConnectorGeometry::labelRect(pin);
+        if (!exposed.intersects(numberBox.united(label).united(circle).toAlignedRect()))
+            continue;
         p.setPen(QColor(NumberColor));
         p.drawText(numberBox, Qt::AlignCenter, QString::number(pin));
 
         // The name, upright, reading from the shell outwards on top and inwards below.
-        const QRectF label = ConnectorGeometry::labelRect(pin);
         const PinKind kind = kindOf(pin);
         p.setPen(kind == PinKind::Ground   ? QColor(GroundColor)
                  : kind == PinKind::Status ? QColor(InputColor).lighter(150)
@@ -142,6 +136,13 @@ void ConnectorWidget::paintBackground()
     }
 
     const QRectF legend = ConnectorGeometry::legendRect();
+    if (exposed.intersects(legend.toAlignedRect()))
+        paintLegend(p, legend);
+    p.restore();
+}
+
+void ConnectorWidget::paintLegend(QPainter& p, const QRectF& legend)
+{
     p.setPen(QColor(TextColor));
     p.drawText(legend, Qt::AlignLeft | Qt::AlignTop,
                QStringLiteral("Vista da traseira do PC (conector fêmea)"));
@@ -160,18 +161,18 @@ void ConnectorWidget::paintBackground()
     key(290, InputColor, QStringLiteral("entrada (status)"));
 }
 
-void ConnectorWidget::paintEvent(QPaintEvent*)
+void ConnectorWidget::paintEvent(QPaintEvent* event)
 {
-    if (m_background.isNull() || m_background.devicePixelRatioF() != devicePixelRatioF())
-        paintBackground();
-
+    // A change of level repaints a pin and its glow: only what lies there is drawn again.
     QPainter p(this);
-    p.drawPixmap(0, 0, m_background);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QRect exposed = event->rect();
+    paintBackground(p, exposed);
     // Glows first, so that none tints a neighbouring pin.
     p.setPen(Qt::NoPen);
     for (int i = 0; i < OutputLevels::Count; ++i) {
-        if (!m_levels[i])
+        if (!m_levels[i] || !exposed.intersects(glowRect(OutputPins[i])))
             continue;
         const QPointF centre = ConnectorGeometry::pinCentre(OutputPins[i]);
         const double reach = GlowReach;
@@ -182,6 +183,8 @@ void ConnectorWidget::paintEvent(QPaintEvent*)
         p.drawEllipse(centre, reach, reach);
     }
     for (int i = 0; i < OutputLevels::Count; ++i) {
+        if (!exposed.intersects(glowRect(OutputPins[i])))
+            continue;
         const bool high = m_levels[i];
         p.setPen(QPen(high ? QColor(255, 200, 160) : QColor(110, 60, 55), 1.5));
         p.setBrush(QColor(high ? HighColor : LowColor));

@@ -2,8 +2,9 @@
 
 #include "OutputLevels.h"
 
-#include <QPixmap>
 #include <QWidget>
+
+class QPainter;
 
 /**
  * The drawing of the port's female DB-25 connector: the twelve output pins lit when high and
@@ -28,11 +29,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    void paintBackground();
+    /// Shell, numbers, names, legend: everything the levels leave alone, where @p exposed.
+    void paintBackground(QPainter& p, const QRect& exposed);
+    /// What the colours stand for, in @p legend.
+    static void paintLegend(QPainter& p, const QRectF& legend);
 
     OutputLevels::Levels m_levels{};
-    QPixmap m_background; // shell, numbers, names, legend: everything the levels leave alone
 };

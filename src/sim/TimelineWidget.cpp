@@ -5,7 +5,6 @@
 #include "ParallelPort.h"
 #include "PinHistory.h"
 
-#include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextOption>
@@ -133,27 +132,15 @@ void TimelineWidget::hideEvent(QHideEvent* event)
 
 void TimelineWidget::resizeEvent(QResizeEvent* event)
 {
-    m_frame = QPixmap();
     m_shownColumn = columnAt(m_nowMs());
     QWidget::resizeEvent(event);
 }
 
-void TimelineWidget::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-        m_frame = QPixmap();
-    QWidget::changeEvent(event);
-}
-
-void TimelineWidget::paintFrame()
+void TimelineWidget::paintFrame(QPainter& p)
 {
     using namespace ParallelPort;
 
-    const qreal ratio = devicePixelRatioF();
-    m_frame = QPixmap(size() * ratio);
-    m_frame.setDevicePixelRatio(ratio);
-    m_frame.fill(QColor(BackgroundColor));
-    QPainter p(&m_frame);
+    p.save();
     QFont font = this->font();
     font.setPixelSize(FontPixels);
     p.setFont(font);
@@ -193,14 +180,12 @@ void TimelineWidget::paintFrame()
         p.drawText(QRect(6, top, NameWidth - 10, RowHeight), Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("%1  %2").arg(pin, 2).arg(OutputLevels::signal(pin)));
     }
+    p.restore();
 }
 
 void TimelineWidget::paintEvent(QPaintEvent* event)
 {
     using namespace ParallelPort;
-
-    if (m_frame.isNull() || m_frame.devicePixelRatioF() != devicePixelRatioF())
-        paintFrame();
 
     // Every column stands for a fixed stretch of time; the right-most one is the shown
     // column, so that pixels drawn for one frame stay right when the next one moves them.
@@ -211,13 +196,13 @@ void TimelineWidget::paintEvent(QPaintEvent* event)
     };
 
     QPainter p(this);
-    p.drawPixmap(event->rect(), m_frame,
-                 QRectF(QPointF(event->rect().topLeft()) * m_frame.devicePixelRatioF(),
-                        QSizeF(event->rect().size()) * m_frame.devicePixelRatioF()));
+    p.fillRect(event->rect(), QColor(BackgroundColor));
+    // The title, names and axis are drawn only when uncovered: scrolling never reaches them.
+    if (!plot.contains(event->rect()))
+        paintFrame(p);
     const QRect clip = plot & event->rect();
     if (clip.isEmpty())
         return;
-    p.fillRect(clip, QColor(BackgroundColor));
     // While scrolling only a strip at the right edge is new: the changes left of it are
     // passed over, not drawn and clipped away.
     const qint64 firstColumn =

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
 
 class PinHistory;
+class QPainter;
 class QTimer;
 
 /**
@@ -39,7 +39,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void scroll();
@@ -47,11 +46,11 @@ private:
     QRect plotRect() const;
     /// The plot's column that holds @p timeMs: columns are fixed to time, not to the widget.
     qint64 columnAt(qint64 timeMs) const;
-    void paintFrame();
+    /// The title, the names and the time axis: everything around the plot.
+    void paintFrame(QPainter& p);
 
     const PinHistory& m_history;
     std::function<qint64()> m_nowMs;
     QTimer* m_scrollTimer;
-    QPixmap m_frame;          // title, names and axis: what time leaves alone
     qint64 m_shownColumn = 0; // the column at the plot's right edge, "now" when last drawn
 };
