@@ -53,7 +53,7 @@ void TestWindow::testLayout_data()
     row("edCont", "QLineEdit", {96, 96, 33, 21}, "$0");
     row("spBtnEscrever", "QPushButton", {136, 96, 65, 22}, "Envia", false);
     row("spBtnLEDs", "QPushButton", {24, 128, 177, 33}, "Ativa / Desativa efeito LEDs", false);
-    row("RGmodo", "QGroupBox", {24, 168, 105, 33}, "Tipo", false);
+    row("RGmodo", "RadioGroupBox", {24, 168, 105, 33}, "Tipo", false);
     for (int k = 1; k <= 8; ++k) {
         const int y = 216 + 32 * (k - 1);
         const QByteArray n = QByteArray::number(k);
@@ -77,7 +77,7 @@ void TestWindow::testLayout_data()
     row("BtnReset", "QPushButton", {232, 336, 193, 41}, "Reseta todos os LEDs");
     row("BtnATMEL", "QPushButton", {232, 392, 193, 41}, "Programar ATMEL");
     row("bitBtnFechar", "QPushButton", {336, 448, 89, 33}, "&Sair");
-    row("RGreg", "QGroupBox", {232, 312, 121, 65}, "Registro de", false, false);
+    row("RGreg", "RadioGroupBox", {232, 312, 121, 65}, "Registro de", false, false);
     label("Label3", 232, 384, QString::fromUtf8("Conteúdo Mascarado"), false);
     row("edContMask", "QLineEdit", {232, 400, 57, 21}, {}, true, false);
 }

@@ -72,6 +72,12 @@ TForm1::TForm1(IOSpace& space, ErrorReport report, QWidget* parent)
     for (QLabel* label : findChildren<QLabel*>())
         label->adjustSize();
     ui->bitBtnFechar->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    // The register captions are edit boxes without a border, on the window's own colour.
+    for (QLineEdit* caption : {ui->Edit1, ui->Edit2}) {
+        QPalette palette = caption->palette();
+        palette.setBrush(QPalette::Base, palette.window());
+        caption->setPalette(palette);
+    }
 
     m_ioport->setObjectName(QStringLiteral("IOport"));
     m_timer1->setObjectName(QStringLiteral("Timer1"));
