@@ -9,8 +9,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPainter>
 #include <QProcess>
-#include <QStyle>
 #include <QTimer>
 
 #include <cerrno>
@@ -51,6 +51,23 @@ const std::array<PatternRow, 7> PatternTable{{
     {std::nullopt, 0x81, 0x00},
 }};
 
+// The close button's glyph: a cross in the button's text colour. It is drawn rather than
+// taken from the style, whose close icon is read from image files, and reading any image file
+// loads every image-format plugin (about 3 ms and 0.8 MB at start-up).
+QIcon closeGlyph(const QColor& colour, qreal ratio)
+{
+    constexpr int Size = 16;
+    QPixmap pixmap(QSize(Size, Size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 2));
+    painter.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
+    painter.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
+    return QIcon(pixmap);
+}
+
 QString byteBoxText(qint32 value)
 {
     return QStringLiteral("$%1").arg(quint32(value), 2, 16, QLatin1Char('0')).toUpper();
@@ -71,7 +88,8 @@ TForm1::TForm1(IOSpace& space, ErrorReport report, QWidget* parent)
     // Labels take the size of their text.
     for (QLabel* label : findChildren<QLabel*>())
         label->adjustSize();
-    ui->bitBtnFechar->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    ui->bitBtnFechar->setIcon(
+        closeGlyph(ui->bitBtnFechar->palette().color(QPalette::ButtonText), devicePixelRatioF()));
     // The register captions are edit boxes without a border, on the window's own colour.
     for (QLineEdit* caption : {ui->Edit1, ui->Edit2}) {
         QPalette palette = caption->palette();
