@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include <qdrawutil.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <stdexcept>
 #include <utility>
@@ -53,6 +55,22 @@ MarkedText splitMarkers(const QString& line) {
     }
     return result;
 }
+// Writes @p count dots along a row of the matrix image from @p line, each @p width pixels wide
+// and @p pitch pixels from the next, in colours[0] where unlit (or @p dots is null) and
+// colours[1] where lit; returns where the next dot goes.
+QRgb* writeDots(QRgb* line, const std::uint8_t* dots, int count, int pitch, int width,
+                const std::array<QRgb, 2>& colours) {
+    const QRgb unlit = colours[0]; // copied: the writes below could alias the array
+    const QRgb lit = colours[1];
+    if (width == 1) { // the banner's case, once for every dot of every frame
+        for (int i = 0; i < count; ++i, line += pitch)
+            *line = dots && dots[i] ? lit : unlit;
+        return line;
+    }
+    for (int i = 0; i < count; ++i, line += pitch)
+        std::fill_n(line, width, dots && dots[i] ? lit : unlit);
+    return line;
+}
 } // namespace
 
 struct TLCDScreen::Private {
@@ -66,7 +84,7 @@ struct TLCDScreen::Private {
     int borderSpace = 3;
     QStringList lines;
 
-    // The rendered text: textRows dots per column, column by column; 1 = lit.
+    // The rendered text: textColumns dots per row, row by row; 1 = lit.
     std::vector<std::uint8_t> dots;
     int textColumns = 0;
     int textRows = 0;
@@ -76,13 +94,13 @@ struct TLCDScreen::Private {
 
     // Painting caches, cleared by any change of a setting or the size.
     QPixmap frame; // the whole widget without dots: background and border
-    QPixmap strip; // every dot row, then every text column and a panel's width again
+    QImage matrix; // the matrix area: the gaps filled once, the dots written at every paint
 
     int pitchX() const { return pixelWidth + pixelSpacing; }
     int pitchY() const { return pixelHeight + pixelSpacing; }
     bool textDot(int column, int row) const {
         return column >= 0 && column < textColumns && row >= 0 && row < textRows &&
-               dots[std::size_t(column) * std::size_t(textRows) + std::size_t(row)] != 0;
+               dots[std::size_t(row) * std::size_t(textColumns) + std::size_t(column)] != 0;
     }
     QColor litColor() const {
         const int alpha = 128 + intensity / 2;
@@ -95,7 +113,7 @@ struct TLCDScreen::Private {
     }
     void clearCache() {
         frame = QPixmap();
-        strip = QPixmap();
+        matrix = QImage();
     }
 };
 
@@ -255,23 +273,14 @@ QSize TLCDScreen::sizeHint() const {
 void TLCDScreen::paintEvent(QPaintEvent*) {
     if (d->frame.isNull())
         d->frame = renderFrame();
-    if (d->strip.isNull())
-        d->strip = renderStrip();
 
     QPainter painter(this);
     painter.drawPixmap(0, 0, d->frame);
     const QRect target = matrixRect();
     if (target.isEmpty())
         return;
-    // The strip holds each dot row once: a vertical scroll shows its lower part, then its top.
-    const int rows = matrixSize().height();
-    const int x = d->hOffset * d->pitchX();
-    const int y = wrap(-qint64(d->vOffset), rows) * d->pitchY();
-    const int upper = std::min(target.height(), d->strip.height() - y);
-    painter.drawPixmap(target.x(), target.y(), d->strip, x, y, target.width(), upper);
-    if (upper < target.height())
-        painter.drawPixmap(target.x(), target.y() + upper, d->strip, x, 0, target.width(),
-                           target.height() - upper);
+    renderMatrix();
+    painter.drawImage(target.topLeft(), d->matrix);
 }
 
 void TLCDScreen::resizeEvent(QResizeEvent* event) {
@@ -343,16 +352,17 @@ void TLCDScreen::renderText() {
             painter.setPen(Qt::white);
             layout.draw(&painter, QPointF(0, metrics.ascent() - line.ascent()));
         }
-        for (int x = 0; x < d->textColumns; ++x)
-            for (int y = 0; y < d->textRows; ++y)
-                d->dots[std::size_t(x) * std::size_t(d->textRows) + std::size_t(y)] =
-                    qGray(image.pixel(x, y)) > 127 ? 1 : 0;
+        auto dot = d->dots.begin();
+        for (int y = 0; y < d->textRows; ++y)
+            for (int x = 0; x < d->textColumns; ++x)
+                *dot++ = qGray(image.pixel(x, y)) > 127 ? 1 : 0;
         for (const auto& [begin, end] : marked.inverse) {
             const int from = std::clamp(qRound(line.cursorToX(begin)), 0, d->textColumns);
             const int to = std::clamp(qRound(line.cursorToX(end)), 0, d->textColumns);
-            for (auto i = std::size_t(from) * std::size_t(d->textRows);
-                 i < std::size_t(to) * std::size_t(d->textRows); ++i)
-                d->dots[i] ^= 1;
+            for (int y = 0; y < d->textRows; ++y) {
+                const auto row = d->dots.begin() + std::ptrdiff_t(y) * d->textColumns;
+                std::for_each(row + from, row + to, [](std::uint8_t& lit) { lit ^= 1; });
+            }
         }
     }
     d->clearCache();
@@ -373,32 +383,42 @@ QPixmap TLCDScreen::renderFrame() const {
     return frame;
 }
 
-QPixmap TLCDScreen::renderStrip() const {
-    // The text followed by a panel's width of its own start, so that any horizontal scroll
-    // position is one rectangle of the strip; the rows wrap in paintEvent(). Each row once
-    // keeps the strip, which lives as long as the banner, at half the size.
+void TLCDScreen::renderMatrix() {
+    // Only the dots change from one frame to the next: the gaps between them are filled once.
     const QSize matrix = matrixSize();
-    if (matrix.isEmpty())
-        return QPixmap();
-    const int columns = d->textColumns + matrix.width();
-    const int rows = matrix.height();
+    const int pitchX = d->pitchX();
+    const int pitchY = d->pitchY();
+    const QSize pixels(matrix.width() * pitchX - d->pixelSpacing,
+                       matrix.height() * pitchY - d->pixelSpacing);
+    if (d->matrix.size() != pixels) {
+        d->matrix = QImage(pixels, QImage::Format_RGB32);
+        d->matrix.fill(d->color);
+    }
+    const std::array<QRgb, 2> colours{d->pixelOff.rgb(), d->litColor().rgb()}; // unlit, lit
+    const int columns = d->textColumns;
+    const int width = d->pixelWidth;
     const int top = textTop();
-    QImage strip(columns * d->pitchX(), rows * d->pitchY(), QImage::Format_RGB32);
-    strip.fill(d->color);
-    const QRgb off = d->pixelOff.rgb();
-    const QRgb lit = d->litColor().rgb();
-    for (int row = 0; row < rows; ++row) {
-        const int textRow = row % matrix.height() - top;
-        for (int y = row * d->pitchY(); y < row * d->pitchY() + d->pixelHeight; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(strip.scanLine(y));
-            for (int column = 0; column < columns; ++column) {
-                const bool on = d->textDot(wrap(column, d->textColumns), textRow);
-                std::fill_n(line + std::ptrdiff_t(column) * d->pitchX(), d->pixelWidth,
-                            on ? lit : off);
+    for (int row = 0; row < matrix.height(); ++row) {
+        // The text's rows wrap around the matrix's height, its columns around its own width.
+        const int textRow = wrap(qint64(row) - d->vOffset, matrix.height()) - top;
+        const bool inText = textRow >= 0 && textRow < d->textRows && columns > 0;
+        for (int y = row * pitchY; y < row * pitchY + d->pixelHeight; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(d->matrix.scanLine(y));
+            if (!inText) {
+                writeDots(line, nullptr, matrix.width(), pitchX, width, colours);
+                continue;
+            }
+            // From the scroll position to the text's end, then from its start as often as
+            // the text is narrower than the panel.
+            const std::uint8_t* const dots = d->dots.data() + std::ptrdiff_t(textRow) * columns;
+            int from = d->hOffset;
+            for (int left = matrix.width(); left > 0; from = 0) {
+                const int run = std::min(left, columns - from);
+                line = writeDots(line, dots + from, run, pitchX, width, colours);
+                left -= run;
             }
         }
     }
-    return QPixmap::fromImage(std::move(strip)); // converted in place, not copied
 }
 
 // ---------------------------------------------------------------------------------------------

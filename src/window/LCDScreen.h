@@ -21,8 +21,9 @@ class QPixmap;
  * scrolling wraps around: text that leaves on one side comes back on the other, and a text
  * narrower than the panel repeats across it.
  *
- * Painting blits a strip pre-rendered whenever the text, the font, a setting or the size
- * changes, so a scroll step costs one copy of the matrix area.
+ * The text is rendered into dots whenever it or the font changes. Painting writes the dots
+ * of the current scroll position into an image of the matrix area, whose gaps are filled
+ * once, and copies it: a scroll step costs one pass over the matrix's dots.
  */
 class TLCDScreen : public QWidget {
     Q_OBJECT
@@ -96,7 +97,7 @@ private:
     QRect matrixRect() const;
     int textTop() const;
     QPixmap renderFrame() const;
-    QPixmap renderStrip() const;
+    void renderMatrix();
 
     struct Private;
     const std::unique_ptr<Private> d;
