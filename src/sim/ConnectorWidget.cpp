@@ -3,6 +3,7 @@
 #include "ConnectorGeometry.h"
 #include "ParallelPort.h"
 
+#include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextOption>
@@ -18,6 +19,7 @@ constexpr QRgb TextColor = 0xffe6e6e6;
 constexpr QRgb NumberColor = 0xffb8bcc4;
 constexpr int FontPixels = 11;
 constexpr double GlowReach = 2.0 * ConnectorGeometry::PinRadius;
+constexpr int TileMargin = 2;
 
 PinKind kindOf(int pin)
 {
@@ -92,6 +94,8 @@ void ConnectorWidget::setLevels(const OutputLevels::Levels& levels)
 void ConnectorWidget::paintBackground(QPainter& p, const QRect& exposed)
 {
     p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
     p.fillRect(exposed, QColor(PanelColor));
 
     const QPolygonF shell = ConnectorGeometry::shell();
@@ -163,31 +167,101 @@ void ConnectorWidget::paintLegend(QPainter& p, const QRectF& legend)
 
 void ConnectorWidget::paintEvent(QPaintEvent* event)
 {
-    // A change of level repaints a pin and its glow: only what lies there is drawn again.
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    const QRect exposed = event->rect();
-    paintBackground(p, exposed);
+    const QRegion& exposed = event->region();
+    const qreal ratio = devicePixelRatioF();
+    if (m_highPin.isNull() || m_highPin.devicePixelRatio() != ratio)
+        renderSprites(ratio);
+    // A change of level repaints the glow areas of the pins that changed, whose background is
+    // kept in tiles; anything else (the first frame, an expose) is drawn where exposed.
+    if (exposed.subtracted(tileArea()).isEmpty()) {
+        for (int i = 0; i < OutputLevels::Count; ++i) {
+            const QRect area = glowRect(OutputPins[i]);
+            if (exposed.intersects(area))
+                p.drawPixmap(area.topLeft() - QPoint(TileMargin, TileMargin), tile(i));
+        }
+    } else {
+        paintBackground(p, event->rect());
+    }
     // Glows first, so that none tints a neighbouring pin.
-    p.setPen(Qt::NoPen);
     for (int i = 0; i < OutputLevels::Count; ++i) {
-        if (!m_levels[i] || !exposed.intersects(glowRect(OutputPins[i])))
-            continue;
-        const QPointF centre = ConnectorGeometry::pinCentre(OutputPins[i]);
-        const double reach = GlowReach;
-        QRadialGradient glow(centre, reach);
+        const QRect area = glowRect(OutputPins[i]);
+        if (m_levels[i] && exposed.intersects(area))
+            p.drawPixmap(area.topLeft(), m_glow);
+    }
+    for (int i = 0; i < OutputLevels::Count; ++i) {
+        const QRect area = glowRect(OutputPins[i]);
+        if (exposed.intersects(area))
+            p.drawPixmap(area.topLeft(), m_levels[i] ? m_highPin : m_lowPin);
+    }
+}
+
+void ConnectorWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_tiles = {};
+    QWidget::changeEvent(event);
+}
+
+QRegion ConnectorWidget::tileArea()
+{
+    static const QRegion area = [] {
+        QRegion all;
+        for (int pin : OutputPins)
+            all += glowRect(pin);
+        return all;
+    }();
+    return area;
+}
+
+const QPixmap& ConnectorWidget::tile(int index)
+{
+    QPixmap& tile = m_tiles[std::size_t(index)];
+    const qreal ratio = devicePixelRatioF();
+    if (tile.isNull() || tile.devicePixelRatio() != ratio) {
+        // With a margin: antialiased edges come out a shade apart where they are cut by the
+        // end of the image rather than by a clip.
+        const QRect area =
+            glowRect(OutputPins[index]).adjusted(-TileMargin, -TileMargin, TileMargin, TileMargin);
+        tile = QPixmap(area.size() * ratio);
+        tile.setDevicePixelRatio(ratio);
+        QPainter p(&tile);
+        p.translate(-area.topLeft());
+        paintBackground(p, area);
+    }
+    return tile;
+}
+
+void ConnectorWidget::renderSprites(qreal ratio)
+{
+    // Every output pin's glow area has the same size, with the pin's centre in its middle.
+    const QRect area = glowRect(OutputPins[0]);
+    const QPointF centre = ConnectorGeometry::pinCentre(OutputPins[0]) - area.topLeft();
+    const QRectF pin = ConnectorGeometry::pinRect(OutputPins[0]).translated(-area.topLeft());
+    const auto sprite = [&](const auto& draw) {
+        QPixmap pixmap(area.size() * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        draw(p);
+        return pixmap;
+    };
+    m_glow = sprite([&](QPainter& p) {
+        QRadialGradient glow(centre, GlowReach);
         glow.setColorAt(0.4, QColor(255, 80, 40, 150));
         glow.setColorAt(1.0, QColor(255, 80, 40, 0));
+        p.setPen(Qt::NoPen);
         p.setBrush(glow);
-        p.drawEllipse(centre, reach, reach);
-    }
-    for (int i = 0; i < OutputLevels::Count; ++i) {
-        if (!exposed.intersects(glowRect(OutputPins[i])))
-            continue;
-        const bool high = m_levels[i];
-        p.setPen(QPen(high ? QColor(255, 200, 160) : QColor(110, 60, 55), 1.5));
-        p.setBrush(QColor(high ? HighColor : LowColor));
-        p.drawEllipse(ConnectorGeometry::pinRect(OutputPins[i]));
-    }
+        p.drawEllipse(centre, GlowReach, GlowReach);
+    });
+    const auto pinSprite = [&](bool high) {
+        return sprite([&](QPainter& p) {
+            p.setPen(QPen(high ? QColor(255, 200, 160) : QColor(110, 60, 55), 1.5));
+            p.setBrush(QColor(high ? HighColor : LowColor));
+            p.drawEllipse(pin);
+        });
+    };
+    m_highPin = pinSprite(true);
+    m_lowPin = pinSprite(false);
 }

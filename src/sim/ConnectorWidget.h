@@ -2,7 +2,10 @@
 
 #include "OutputLevels.h"
 
+#include <QPixmap>
 #include <QWidget>
+
+#include <array>
 
 class QPainter;
 
@@ -29,12 +32,23 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    /// Where the tiles keep the background: the glow areas of the output pins.
+    static QRegion tileArea();
+    /// The background in the glow area of output pin @p index, painted when first needed.
+    const QPixmap& tile(int index);
+    /// The glow and the two pins, each drawn once in a glow area's size.
+    void renderSprites(qreal ratio);
     /// Shell, numbers, names, legend: everything the levels leave alone, where @p exposed.
     void paintBackground(QPainter& p, const QRect& exposed);
     /// What the colours stand for, in @p legend.
     static void paintLegend(QPainter& p, const QRectF& legend);
 
     OutputLevels::Levels m_levels{};
+    std::array<QPixmap, OutputLevels::Count> m_tiles;
+    QPixmap m_glow;
+    QPixmap m_highPin;
+    QPixmap m_lowPin;
 };
