@@ -21,7 +21,7 @@ void ThhALed::setValue(bool value)
     m_value = value;
     m_blinkPhaseOn = true;
     updateBlinking();
-    invalidate();
+    update();
     emit ValueChanged(value);
 }
 
@@ -56,7 +56,7 @@ void ThhALed::setBlink(bool blink)
     m_blink = blink;
     m_blinkPhaseOn = true;
     updateBlinking();
-    invalidate();
+    update();
 }
 
 void ThhALed::setBordered(bool bordered)
@@ -82,7 +82,7 @@ QSize ThhALed::sizeHint() const
 
 void ThhALed::invalidate()
 {
-    m_cache = QPixmap();
+    m_pictures = {};
     update();
 }
 
@@ -102,24 +102,25 @@ void ThhALed::timerEvent(QTimerEvent* event)
     if (event->timerId() != m_blinkTimer)
         return QWidget::timerEvent(event);
     m_blinkPhaseOn = !m_blinkPhaseOn;
-    invalidate();
+    update();
 }
 
 void ThhALed::resizeEvent(QResizeEvent* event)
 {
-    m_cache = QPixmap();
+    m_pictures = {};
     QWidget::resizeEvent(event);
 }
 
 void ThhALed::paintEvent(QPaintEvent*)
 {
-    const qreal dpr = devicePixelRatioF();
-    if (m_cache.isNull() || m_cache.devicePixelRatio() != dpr)
-        m_cache = render();
-    QPainter(this).drawPixmap(0, 0, m_cache);
+    const bool lit = m_value && m_blinkPhaseOn;
+    QPixmap& picture = m_pictures[lit ? 1 : 0];
+    if (picture.isNull() || picture.devicePixelRatio() != devicePixelRatioF())
+        picture = render(lit);
+    QPainter(this).drawPixmap(0, 0, picture);
 }
 
-QPixmap ThhALed::render() const
+QPixmap ThhALed::render(bool lit) const
 {
     const qreal dpr = devicePixelRatioF();
     QPixmap pixmap(size() * dpr);
@@ -135,7 +136,6 @@ QPixmap ThhALed::render() const
 
     const qreal radius = m_style == LEDSmall ? 25 : m_style == LEDMedium ? 37 : 48;
     const QPointF centre(50, 50);
-    const bool lit = m_value && m_blinkPhaseOn;
     const QColor body = lit ? m_trueColor : m_falseColor;
 
     // The body: brighter towards the top left, as light falls on a domed lens.

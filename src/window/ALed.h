@@ -4,12 +4,15 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <array>
+
 /**
  * A round LED indicator: lit in TrueColor when Value is true, unlit in FalseColor otherwise,
  * with a highlight that makes it read as a real LED.
  *
- * The picture is painted once into a cached pixmap; a change of a setting, of the size or of
- * the device pixel ratio clears the cache. Setters that change nothing do not repaint.
+ * The lit and the unlit picture are each painted once, when first shown, and kept: switching
+ * and blinking only show the other one. A change of another setting, of the size or of the
+ * device pixel ratio paints them again. Setters that change nothing do not repaint.
  */
 class ThhALed : public QWidget {
     Q_OBJECT
@@ -61,7 +64,7 @@ protected:
 
 private:
     void invalidate();
-    QPixmap render() const;
+    QPixmap render(bool lit) const;
     void updateBlinking();
 
     bool m_value = false;
@@ -73,5 +76,5 @@ private:
     Style m_style = LEDLarge;
     bool m_blinkPhaseOn = true;
     int m_blinkTimer = 0;
-    mutable QPixmap m_cache;
+    std::array<QPixmap, 2> m_pictures; // unlit, lit
 };
