@@ -68,6 +68,30 @@ QString simUsage(const QString& program)
                "                sigrok-cli -I vcd; written as it happens; - is standard output\n"
                "  -h, --help    show this help\n"
                "\n"
+               "Writing a recording never holds up the window: what a slow reader has not taken\n"
+               "waits in memory. A FIFO is written once its reader opens it. The first write\n"
+               "that fails (a full disk, a reader gone, the file removed) stops that recording\n"
+               "and is said on standard error. SIGTERM, SIGINT and SIGHUP close the window as\n"
+               "\"Sair\" does, and the recordings get their end.\n"
+               "\n"
+               "Exit status:\n"
+               "  0    the window was closed and every recording is complete\n"
+               "  2    the command line was refused or an output file could not be opened\n"
+               "  3    a recording stopped before the end\n"
+               "  128+N  ended by signal N: 129 SIGHUP, 130 SIGINT, 143 SIGTERM (every\n"
+               "       recording complete; 3 otherwise)\n"
+               "\n"
                "Qt's own settings (QT_QPA_PLATFORM and others) are read from the environment.\n")
         .arg(program);
 }
+
+namespace SimExit {
+
+int status(bool recordingsComplete, int signal)
+{
+    if (!recordingsComplete)
+        return RecordingFailed;
+    return signal != 0 ? SignalBase + signal : Closed;
+}
+
+} // namespace SimExit
