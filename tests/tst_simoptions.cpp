@@ -49,6 +49,13 @@ void TestSimOptions::testParse_data()
                                 << "--vcd needs a file name (- for standard output)";
     QTest::newRow("unknown option") << QStringList{"--vcdfile", "w.vcd"} << false << none << none
                                     << "unknown option: --vcdfile";
+    QTest::newRow("an option given twice: the last counts")
+        << QStringList{"--trace", "a.txt", "--trace=b.txt"} << false << "b.txt" << none << none;
+    QTest::newRow("unknown single-dash option")
+        << QStringList{"-x"} << false << none << none << "unknown option: -x";
+    QTest::newRow("unknown option with a value")
+        << QStringList{"--trace", "t.txt", "--log=x"} << false << none << none
+        << "unknown option: --log=x";
     QTest::newRow("stray argument")
         << QStringList{"w.vcd"} << false << none << none << "unknown option: w.vcd";
     QTest::newRow("both to stdout") << QStringList{"--trace", "-", "--vcd", "-"} << false << "-"
