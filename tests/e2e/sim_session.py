@@ -719,7 +719,9 @@ class Fault:
         self.status, self.messages, self.stdout, self.check = status, messages, stdout, check
 
 
-FILES = lambda folder, context: ["--trace", "{trace}", "--vcd", "{vcd}"]
+def FILES(folder, context):
+    """Both recordings to files in the session's folder."""
+    return ["--trace", "{trace}", "--vcd", "{vcd}"]
 
 
 def run_fault(simulator, fault):
