@@ -1,5 +1,6 @@
 #include "ALed.h"
 #include "FormFixture.h"
+#include "LCDAnimator.h"
 #include "LCDScreen.h"
 
 #include <QApplication>
@@ -166,7 +167,12 @@ void TestWindow::testTabOrder()
         expected << QLatin1String(line.button);
     for (const auto& line : ControlLines)
         expected << QLatin1String(line.button);
-    expected << "BtnAllON" << "BtnAllOFF" << "BtnReset" << "BtnATMEL" << "Edit1" << "Edit2";
+    expected << "BtnAllON"
+             << "BtnAllOFF"
+             << "BtnReset"
+             << "BtnATMEL"
+             << "Edit1"
+             << "Edit2";
     QCOMPARE(order, expected);
 }
 
@@ -178,9 +184,12 @@ void TestWindow::testIndicatorColours()
         QColor on, off;
     };
     const Expected leds[] = {
-        {"LED1", Qt::red, QColor(128, 0, 0)},          {"LED8", Qt::red, QColor(128, 0, 0)},
-        {"Strobe", QColor(0, 255, 0), QColor(0, 128, 0)}, {"AFeed", Qt::yellow, QColor(128, 128, 0)},
-        {"Init", QColor(255, 200, 100), QColor(210, 135, 0)}, {"SLCT", Qt::red, QColor(128, 0, 0)},
+        {"LED1", Qt::red, QColor(128, 0, 0)},
+        {"LED8", Qt::red, QColor(128, 0, 0)},
+        {"Strobe", QColor(0, 255, 0), QColor(0, 128, 0)},
+        {"AFeed", Qt::yellow, QColor(128, 128, 0)},
+        {"Init", QColor(255, 200, 100), QColor(210, 135, 0)},
+        {"SLCT", Qt::red, QColor(128, 0, 0)},
     };
     for (const auto& e : leds) {
         auto* led = f.child<ThhALed>(e.name);

@@ -2,7 +2,7 @@
 
 #include "ALed.h"
 #include "IOport.h"
-#include "LCDScreen.h"
+#include "LCDAnimator.h"
 #include "ParallelPort.h"
 #include "StrToInt.h"
 #include "ui_Unit1.h"
