@@ -67,11 +67,12 @@ void TestWindow::testLayout_data()
     row("Edit2", "QLineEdit", {344, 56, 41, 21}, " $37A ");
     label("Label12", 248, 96, "Sinais de Controle:");
     const char* controlPins[] = {"PINO 1", "PINO 14", "PINO 16", "PINO 17"};
-    for (const auto& line : ControlLines) {
-        const int y = 120 + 32 * line.bit;
-        row(line.button, "QPushButton", {248, y, 75, 25}, line.caption);
-        row(line.indicator, "ThhALed", {336, y, 22, 22}, {}, false);
-        label("Label" + QByteArray::number(13 + line.bit), 368, y + 8, controlPins[line.bit]);
+    for (int bit = 0; bit < 4; ++bit) {
+        const int y = 120 + 32 * bit;
+        const auto& names = ControlLineNames[bit];
+        row(names.button, "QPushButton", {248, y, 75, 25}, names.caption);
+        row(names.indicator, "ThhALed", {336, y, 22, 22}, {}, false);
+        label("Label" + QByteArray::number(13 + bit), 368, y + 8, controlPins[bit]);
     }
     row("BtnAllON", "QPushButton", {248, 248, 161, 25}, "Liga todos");
     row("BtnAllOFF", "QPushButton", {248, 280, 161, 25}, "Desliga todos");
@@ -163,10 +164,10 @@ void TestWindow::testTabOrder()
         order << name;
     }
     QStringList expected{"edBase", "edCont", "bitBtnFechar", "RGmodo_0"};
-    for (const auto& line : DataLines)
-        expected << QLatin1String(line.button);
-    for (const auto& line : ControlLines)
-        expected << QLatin1String(line.button);
+    for (int k = 1; k <= 8; ++k)
+        expected << QStringLiteral("BtnLED%1").arg(k);
+    for (const auto& names : ControlLineNames)
+        expected << QLatin1String(names.button);
     expected << "BtnAllON"
              << "BtnAllOFF"
              << "BtnReset"
