@@ -9,8 +9,6 @@ struct EffectCounters {
     qint32 patternIndex = 0;   ///< mode 1: the data bit to flip; mode 2: the pattern's step
     qint32 barStep = 0;        ///< mode 1: the indicator bar's step; counts on in mode 2
     qint32 lastEffectMode = 0; ///< the mode of the last tick: 0 for "1", 1 for "2"
-
-    friend bool operator==(const EffectCounters&, const EffectCounters&) = default;
 };
 
 /**
