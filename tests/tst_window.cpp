@@ -19,6 +19,9 @@ private slots:
     void testLayout();
     void testCaptionsFitTheirControls();
     void testTabOrder();
+    void testTipoKeyboard_data();
+    void testTipoKeyboard();
+    void testRegisterCaptionsShowTheirLeadingBlank();
     void testIndicatorColours();
     void testStartUpIdlesThePortAndStartsTheBanner();
     void testRefusedStartUpReportsAndLeavesTheBannerStill();
@@ -175,6 +178,104 @@ void TestWindow::testTabOrder()
              << "Edit1"
              << "Edit2";
     QCOMPARE(order, expected);
+}
+
+void TestWindow::testTipoKeyboard_data()
+{
+    QTest::addColumn<QString>("selected"); // the item selected (with the mouse) beforehand
+    QTest::addColumn<QString>("focus");    // the control that has the focus before the keys
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("expectedSelected");
+    QTest::addColumn<QString>("expectedFocus");
+    QTest::addColumn<int>("changes"); // how often RGmodoClick is raised
+
+    const auto row = [](const char* name, const char* selected, const char* focus, const char* keys,
+                        const char* expectedSelected, const char* expectedFocus, int changes) {
+        QTest::newRow(name) << selected << focus << keys << expectedSelected << expectedFocus
+                            << changes;
+    };
+    row("Right", "", "RGmodo_0", "Right", "RGmodo_1", "RGmodo_1", 1);
+    row("Down", "", "RGmodo_0", "Down", "RGmodo_1", "RGmodo_1", 1);
+    row("Left wraps to the last", "", "RGmodo_0", "Left", "RGmodo_1", "RGmodo_1", 1);
+    row("Up wraps to the last", "", "RGmodo_0", "Up", "RGmodo_1", "RGmodo_1", 1);
+    row("Right wraps to the first", "RGmodo_1", "RGmodo_1", "Right", "RGmodo_0", "RGmodo_0", 1);
+    row("Down wraps to the first", "RGmodo_1", "RGmodo_1", "Down", "RGmodo_0", "RGmodo_0", 1);
+    row("Left", "RGmodo_1", "RGmodo_1", "Left", "RGmodo_0", "RGmodo_0", 1);
+    row("Up", "RGmodo_1", "RGmodo_1", "Up", "RGmodo_0", "RGmodo_0", 1);
+    row("each arrow raises the click", "", "RGmodo_0", "Right Down Left Up Down", "RGmodo_1",
+        "RGmodo_1", 5);
+    row("Space on the selected item", "", "RGmodo_0", "Space", "RGmodo_0", "RGmodo_0", 0);
+    row("Tab enters at the selected item", "", "bitBtnFechar", "Tab", "RGmodo_0", "RGmodo_0", 0);
+    row("Shift+Tab enters at the selected item", "", "BtnLED1", "Backtab", "RGmodo_0", "RGmodo_0",
+        0);
+    row("Tab enters at the second when selected", "RGmodo_1", "bitBtnFechar", "Tab", "RGmodo_1",
+        "RGmodo_1", 0);
+    row("Shift+Tab enters at the second when selected", "RGmodo_1", "BtnLED1", "Backtab",
+        "RGmodo_1", "RGmodo_1", 0);
+    row("one tab stop: Tab leaves", "", "RGmodo_0", "Tab", "RGmodo_0", "BtnLED1", 0);
+    row("one tab stop: Shift+Tab leaves", "", "RGmodo_0", "Backtab", "RGmodo_0", "bitBtnFechar", 0);
+    row("after an arrow, Tab leaves", "", "RGmodo_0", "Right Tab", "RGmodo_1", "BtnLED1", 1);
+    row("after an arrow, Shift+Tab comes back to it", "", "RGmodo_0", "Right Tab Backtab",
+        "RGmodo_1", "RGmodo_1", 1);
+}
+
+void TestWindow::testTipoKeyboard()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, focus);
+    QFETCH(QString, keys);
+    QFETCH(QString, expectedSelected);
+    QFETCH(QString, expectedFocus);
+    QFETCH(int, changes);
+
+    FormFixture f;
+    QApplication::setActiveWindow(&f.form);
+    QVERIFY(QTest::qWaitForWindowActive(&f.form));
+    if (!selected.isEmpty())
+        f.click(selected);
+    f.click("spBtnLEDs"); // started and stopped again: PatternIndex 0, the effect off
+    f.click("spBtnLEDs");
+    QCOMPARE(f.form.PatternIndex(), 0);
+    f.takeOperations();
+
+    QList<QAbstractButton*> items{f.child<QAbstractButton>("RGmodo_0"),
+                                  f.child<QAbstractButton>("RGmodo_1")};
+    int raised = 0;
+    for (QAbstractButton* item : items)
+        connect(item, &QAbstractButton::toggled, this, [&raised](bool on) { raised += on; });
+
+    f.child(focus)->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    const QMap<QString, Qt::Key> names{{"Right", Qt::Key_Right}, {"Left", Qt::Key_Left},
+                                       {"Up", Qt::Key_Up},       {"Down", Qt::Key_Down},
+                                       {"Tab", Qt::Key_Tab},     {"Backtab", Qt::Key_Backtab},
+                                       {"Space", Qt::Key_Space}};
+    for (const QString& key : keys.split(QLatin1Char(' ')))
+        QTest::keyClick(QApplication::focusWidget(), names.value(key));
+
+    QCOMPARE(f.child<QAbstractButton>(expectedSelected)->isChecked(), true);
+    QCOMPARE(QApplication::focusWidget()->objectName(), expectedFocus);
+    QCOMPARE(raised, changes);
+    QCOMPARE(f.form.PatternIndex(), changes > 0 ? -1 : 0);
+    QCOMPARE(f.takeOperations(), QStringList{});
+}
+
+void TestWindow::testRegisterCaptionsShowTheirLeadingBlank()
+{
+    FormFixture f;
+    for (const char* name : {"Edit1", "Edit2"}) {
+        auto* caption = f.child<QLineEdit>(name);
+        const QImage image = caption->grab().toImage();
+        int firstInk = image.width();
+        for (int x = image.width() - 1; x >= 0; --x)
+            for (int y = 0; y < image.height(); ++y)
+                if (image.pixelColor(x, y).lightness() < 150)
+                    firstInk = x;
+        // A caption scrolled to its end would put the "$" where the blank belongs.
+        const int blank = caption->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+        QVERIFY2(firstInk >= blank,
+                 qPrintable(QStringLiteral("%1: ink from column %2").arg(name).arg(firstInk)));
+    }
 }
 
 void TestWindow::testIndicatorColours()

@@ -77,6 +77,9 @@ TForm1::TForm1(IOSpace& space, ErrorHandler report, QWidget* parent)
         QPalette palette = caption->palette();
         palette.setBrush(QPalette::Base, palette.window());
         caption->setPalette(palette);
+        // A text wider than its box scrolls to keep the cursor, which setText leaves at the
+        // end, in view; the caption reads from its start.
+        caption->setCursorPosition(0);
     }
 
     m_ioport->setObjectName(QStringLiteral("IOport"));
