@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 
 using namespace ParallelPort;
 
@@ -15,6 +16,7 @@ class TestWindow : public QObject {
     Q_OBJECT
 
 private slots:
+    void testWindowNameTitleAndSize();
     void testLayout_data();
     void testLayout();
     void testCaptionsFitTheirControls();
@@ -29,6 +31,15 @@ private slots:
     void testCloseButtonClosesWithoutWriting_data();
     void testCloseButtonClosesWithoutWriting();
 };
+
+void TestWindow::testWindowNameTitleAndSize()
+{
+    FormFixture f;
+    QCOMPARE(f.form.objectName(), QStringLiteral("Form1"));
+    QCOMPARE(f.form.windowTitle(), QStringLiteral("Tester porta paralela e programador ATMEL"));
+    QCOMPARE(f.form.size(), QSize(442, 493));
+    QCOMPARE(f.form.pos(), QPoint(276, 140));
+}
 
 void TestWindow::testLayout_data()
 {
@@ -96,10 +107,6 @@ void TestWindow::testLayout()
     QFETCH(bool, visible);
 
     FormFixture f;
-    QCOMPARE(f.form.objectName(), QStringLiteral("Form1"));
-    QCOMPARE(f.form.windowTitle(), QStringLiteral("Tester porta paralela e programador ATMEL"));
-    QCOMPARE(f.form.size(), QSize(442, 493));
-
     auto* w = f.child(QString::fromLatin1(QTest::currentDataTag()));
     QCOMPARE(QString::fromLatin1(w->metaObject()->className()), kind);
     QCOMPARE(w->parentWidget(), &f.form);
@@ -357,7 +364,12 @@ void TestWindow::testRefusedStartUpReportsAndLeavesTheBannerStill()
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QVERIFY(!form->LCDAnimator1()->AnimationEnabled());
-    QTest::qWait(150);
+    // Three of the banner's beats pass, counted by a timer like its own.
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    QSignalSpy beats(&beat, &QTimer::timeout);
+    beat.start(50);
+    QVERIFY2(QTest::qWaitFor([&] { return beats.count() >= 3; }, 10000), "three beats");
     QCOMPARE(form->findChild<TLCDScreen*>("LCDScreen1")->horizontalOffset(), 0);
 }
 
