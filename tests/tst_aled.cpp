@@ -24,17 +24,32 @@ QColor body(ThhALed& led)
 {
     return picture(led).pixelColor(15, 15);
 }
+
+// A shown LED at the window's size, left lit, with its unlit and its lit picture.
+struct ShownLed {
+    ThhALed led;
+    QImage unlit;
+    QImage lit;
+
+    ShownLed()
+    {
+        led.resize(22, 22);
+        led.show();
+        if (!QTest::qWaitForWindowExposed(&led))
+            qWarning("the LED was not exposed");
+        unlit = picture(led);
+        led.setValue(true);
+        lit = picture(led);
+    }
+};
 } // namespace
 
 void TestALed::testPictureFollowsValueAndColours()
 {
-    ThhALed led;
-    led.resize(22, 22);
-    led.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&led));
-    const QImage unlit = picture(led);
-    led.setValue(true);
-    const QImage lit = picture(led);
+    ShownLed shown;
+    ThhALed& led = shown.led;
+    const QImage& unlit = shown.unlit;
+    const QImage& lit = shown.lit;
     QVERIFY(lit != unlit);
     QVERIFY(body(led).red() > 200);
 
@@ -73,13 +88,10 @@ void TestALed::testValueChangedOnlyOnChange()
 
 void TestALed::testBlinkAlternatesOnlyWhileLit()
 {
-    ThhALed led;
-    led.resize(22, 22);
-    led.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&led));
-    const QImage unlit = picture(led);
-    led.setValue(true);
-    const QImage lit = picture(led);
+    ShownLed shown;
+    ThhALed& led = shown.led;
+    const QImage& unlit = shown.unlit;
+    const QImage& lit = shown.lit;
 
     // Blinking starts lit, then goes dark and lit again, the Value staying true.
     led.setBlink(true);

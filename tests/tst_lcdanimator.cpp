@@ -19,6 +19,19 @@ void setUpBanner(TLCDScreen& screen)
                                     "V.1.00.01 - <inv> Cópia proibida! </inv>")});
 }
 
+// The banner with an animator that drives it with @p code.
+struct Banner {
+    TLCDScreen screen;
+    TLCDAnimator animator;
+
+    explicit Banner(const QStringList& code)
+    {
+        setUpBanner(screen);
+        animator.setLCDScreen(&screen);
+        animator.setCode(code);
+    }
+};
+
 // Lets @p ticks periods of @p interval ms pass, counted by a timer of the animator's kind
 // started now: an animator that still ran would have stepped in the meantime.
 bool letTicksPass(int interval, int ticks)
@@ -86,11 +99,9 @@ void TestLCDAnimator::testStepAppliesTheScript()
     QFETCH(int, columnsLeft);
     QFETCH(int, rowsDown);
 
-    TLCDScreen screen;
-    setUpBanner(screen);
-    TLCDAnimator animator;
-    animator.setLCDScreen(&screen);
-    animator.setCode(code);
+    Banner banner(code);
+    TLCDScreen& screen = banner.screen;
+    TLCDAnimator& animator = banner.animator;
     QCOMPARE(animator.Code(), code);
     for (int i = 0; i < steps; ++i)
         animator.step();
@@ -101,11 +112,9 @@ void TestLCDAnimator::testStepAppliesTheScript()
 
 void TestLCDAnimator::testStepRunsLinesInOrderAndRepeats()
 {
-    TLCDScreen screen;
-    setUpBanner(screen);
-    TLCDAnimator animator;
-    animator.setLCDScreen(&screen);
-    animator.setCode({"[HorzScroll(-1);]", "[HorzScroll(-10);]", "[HorzScroll(-100);]"});
+    Banner banner({"[HorzScroll(-1);]", "[HorzScroll(-10);]", "[HorzScroll(-100);]"});
+    TLCDScreen& screen = banner.screen;
+    TLCDAnimator& animator = banner.animator;
     const QList<int> expected{1, 11, 111, 112, 122, 222, 223};
     for (int offset : expected) {
         animator.step();
@@ -121,12 +130,10 @@ void TestLCDAnimator::testStepRunsLinesInOrderAndRepeats()
 
 void TestLCDAnimator::testRejectedCodeKeepsThePrevious()
 {
-    TLCDScreen screen;
-    setUpBanner(screen);
-    TLCDAnimator animator;
-    animator.setLCDScreen(&screen);
     const QStringList previous{"[HorzScroll(-1);]", "[HorzScroll(-10);]"};
-    animator.setCode(previous);
+    Banner banner(previous);
+    TLCDScreen& screen = banner.screen;
+    TLCDAnimator& animator = banner.animator;
     animator.step();
 
     // The bad line comes after a good one; its number is the one in the script.
@@ -146,11 +153,9 @@ void TestLCDAnimator::testRejectedCodeKeepsThePrevious()
 
 void TestLCDAnimator::testRunsOnItsOwnOnlyWhileEnabled()
 {
-    TLCDScreen screen;
-    setUpBanner(screen);
-    TLCDAnimator animator;
-    animator.setLCDScreen(&screen);
-    animator.setCode({"[VertScroll(0); HorzScroll(-2); ]"});
+    Banner banner({"[VertScroll(0); HorzScroll(-2); ]"});
+    TLCDScreen& screen = banner.screen;
+    TLCDAnimator& animator = banner.animator;
     animator.setAnimationDelay(5);
 
     QVERIFY(letTicksPass(5, 3));
@@ -168,11 +173,9 @@ void TestLCDAnimator::testRunsOnItsOwnOnlyWhileEnabled()
 
 void TestLCDAnimator::testNonRepeatingStopsAfterLastLine()
 {
-    TLCDScreen screen;
-    setUpBanner(screen);
-    TLCDAnimator animator;
-    animator.setLCDScreen(&screen);
-    animator.setCode({"[HorzScroll(-1);]", "[HorzScroll(-10);]"});
+    Banner banner({"[HorzScroll(-1);]", "[HorzScroll(-10);]"});
+    TLCDScreen& screen = banner.screen;
+    TLCDAnimator& animator = banner.animator;
     animator.setAnimationRepeating(false);
     animator.setAnimationDelay(5);
     animator.setAnimationEnabled(true);
