@@ -23,6 +23,7 @@ private slots:
     void testTabOrder();
     void testTipoKeyboard_data();
     void testTipoKeyboard();
+    void testRegisterCaptionsShowTheirLeadingBlank_data();
     void testRegisterCaptionsShowTheirLeadingBlank();
     void testIndicatorColours();
     void testStartUpIdlesThePortAndStartsTheBanner();
@@ -267,9 +268,26 @@ void TestWindow::testTipoKeyboard()
     QCOMPARE(f.takeOperations(), QStringList{});
 }
 
+void TestWindow::testRegisterCaptionsShowTheirLeadingBlank_data()
+{
+    QTest::addColumn<bool>("tabbedThrough");
+    QTest::newRow("at start-up") << false;
+    QTest::newRow("after Tab through both") << true;
+}
+
 void TestWindow::testRegisterCaptionsShowTheirLeadingBlank()
 {
+    QFETCH(bool, tabbedThrough);
     FormFixture f;
+    if (tabbedThrough) {
+        QApplication::setActiveWindow(&f.form);
+        QVERIFY(QTest::qWaitForWindowActive(&f.form));
+        f.child("BtnATMEL")->setFocus();
+        for (const char* next : {"Edit1", "Edit2", "edBase"}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QLatin1String(next));
+        }
+    }
     for (const char* name : {"Edit1", "Edit2"}) {
         auto* caption = f.child<QLineEdit>(name);
         const QImage image = caption->grab().toImage();

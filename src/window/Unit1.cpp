@@ -77,9 +77,10 @@ TForm1::TForm1(IOSpace& space, ErrorHandler report, QWidget* parent)
         QPalette palette = caption->palette();
         palette.setBrush(QPalette::Base, palette.window());
         caption->setPalette(palette);
-        // A text wider than its box scrolls to keep the cursor, which setText leaves at the
-        // end, in view; the caption reads from its start.
+        // A text wider than its box scrolls to keep the cursor in view, and setText and Tab
+        // leave the cursor at the end; the caption reads from its start whenever at rest.
         caption->setCursorPosition(0);
+        caption->installEventFilter(this);
     }
 
     m_ioport->setObjectName(QStringLiteral("IOport"));
@@ -130,6 +131,13 @@ void TForm1::connectControls()
     }
     connect(ui->bitBtnFechar, &QAbstractButton::clicked, this, &QWidget::close);
     connect(m_timer1, &QTimer::timeout, this, [this] { dispatch([this] { Timer1Timer(); }); });
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && (watched == ui->Edit1 || watched == ui->Edit2))
+        static_cast<QLineEdit*>(watched)->setCursorPosition(0);
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::dispatch(const std::function<void()>& handler)

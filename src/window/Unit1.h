@@ -66,6 +66,9 @@ public:
     qint32 BarStep() const { return m_effect.barStep; }
     qint32 LastEffectMode() const { return m_effect.lastEffectMode; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void connectControls();
     void stopEffect();
