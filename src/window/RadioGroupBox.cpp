@@ -68,15 +68,14 @@ bool RadioGroupBox::eventFilter(QObject* watched, QEvent* event)
     default:
         return QGroupBox::eventFilter(watched, event);
     }
-    const QList<QRadioButton*> all = items();
     QList<QRadioButton*> usable;
-    for (QRadioButton* item : all) {
+    for (QRadioButton* item : items()) {
         if (item->isEnabled() && item->isVisibleTo(this))
             usable << item;
     }
     const qsizetype at = usable.indexOf(qobject_cast<QRadioButton*>(watched));
-    if (at < 0 || usable.size() < 2)
-        return true;
+    if (at < 0)
+        return QGroupBox::eventFilter(watched, event);
     QRadioButton* next = usable.at((at + step + usable.size()) % usable.size());
     next->setFocus(Qt::TabFocusReason);
     next->click();
