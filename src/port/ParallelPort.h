@@ -26,26 +26,22 @@ constexpr quint8 ControlAutoFeedOn = 9; ///< pin 14 high only
 constexpr quint8 ControlInitOn = 15;    ///< pin 16 high only
 constexpr quint8 ControlSelectInOn = 3; ///< pin 17 high only
 
-/// Control register bits that are inverted between register and connector.
-constexpr quint8 ControlInvertedMask = 0x0B;
-
 /// One data line: bit n of DataPort drives pin n + 2.
 struct DataLine {
     int bit;
     quint8 weight;
     int pin;
-    const char* signal; ///< the connector's signal name
 };
 
 constexpr std::array<DataLine, 8> DataLines{{
-    {0, 0x01, 2, "D0"},
-    {1, 0x02, 3, "D1"},
-    {2, 0x04, 4, "D2"},
-    {3, 0x08, 5, "D3"},
-    {4, 0x10, 6, "D4"},
-    {5, 0x20, 7, "D5"},
-    {6, 0x40, 8, "D6"},
-    {7, 0x80, 9, "D7"},
+    {0, 0x01, 2},
+    {1, 0x02, 3},
+    {2, 0x04, 4},
+    {3, 0x08, 5},
+    {4, 0x10, 6},
+    {5, 0x20, 7},
+    {6, 0x40, 8},
+    {7, 0x80, 9},
 }};
 
 /// One control line: bit n of ControlPort drives a pin, inverted for bits 0, 1 and 3.
@@ -53,15 +49,14 @@ struct ControlLine {
     int bit;
     bool inverted;
     int pin;
-    const char* signal; ///< the connector's signal name
-    quint8 onCode;      ///< the control code that raises this pin alone
+    quint8 onCode; ///< the control code that raises this pin alone
 };
 
 constexpr std::array<ControlLine, 4> ControlLines{{
-    {0, true, 1, "nStrobe", ControlStrobeOn},
-    {1, true, 14, "nAutoFd", ControlAutoFeedOn},
-    {2, false, 16, "nInit", ControlInitOn},
-    {3, true, 17, "nSelectIn", ControlSelectInOn},
+    {0, true, 1, ControlStrobeOn},
+    {1, true, 14, ControlAutoFeedOn},
+    {2, false, 16, ControlInitOn},
+    {3, true, 17, ControlSelectInOn},
 }};
 
 /// What a connector pin carries.
