@@ -33,9 +33,6 @@ class TForm1 : public QWidget {
 public:
     using ErrorReport = std::function<void(const QString& message)>;
 
-    /// The program the "Programar ATMEL" button starts, found on the PATH.
-    static constexpr const char* ProgrammerProgram = "Vorpaxo.exe";
-
     /// Builds the window over @p space, which must outlive it, and runs FormCreate.
     TForm1(IOSpace& space, ErrorReport report, QWidget* parent = nullptr);
     ~TForm1() override;
@@ -74,7 +71,6 @@ private:
     void setDataIndicators(quint8 mask);
     void setControlIndicators(bool on);
     quint8 litDataByte() const;
-    static void startProgrammer();
 
     std::unique_ptr<Ui::TForm1> ui;
     ErrorReport m_report;
