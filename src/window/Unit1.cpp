@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "ALed.h"
+#include "DetachedStart.h"
 #include "IOport.h"
 #include "LCDScreen.h"
 #include "ParallelPort.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
-#include <QProcess>
 #include <QTimer>
 
 #include <cerrno>
@@ -328,13 +328,11 @@ void TForm1::startProgrammer()
             reason = EACCES;
             continue;
         }
-        QProcess process;
-        process.setProgram(candidate.absoluteFilePath());
-        if (process.startDetached())
+        // Started without the port grant that a --direct tester holds.
+        reason = startDetachedWithoutPortGrant(candidate.absoluteFilePath());
+        if (reason == 0)
             return;
-        throw std::runtime_error(QStringLiteral("Não foi possível iniciar \"%1\": %2")
-                                     .arg(name, process.errorString())
-                                     .toStdString());
+        break;
     }
     throw std::runtime_error(QStringLiteral("Não foi possível iniciar \"%1\": %2")
                                  .arg(name, QString::fromLocal8Bit(std::strerror(reason)))
