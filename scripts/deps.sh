@@ -9,7 +9,7 @@ PROJECT_PACKAGES=(
     xvfb xauth xdotool imagemagick x11-utils
     qemu-system-x86 cpio
     clang-tidy libclang-rt-14-dev
-    dpkg-dev file desktop-file-utils mandoc libxml2-utils libcap2-bin
+    dpkg-dev file desktop-file-utils mandoc libxml2-utils libcap2-bin binutils
     sigrok-cli python3
 )
 

@@ -123,7 +123,7 @@ void TestErrorReport::testReasonBelowTheMessage()
         shown = box->informativeText();
         box->button(QMessageBox::Ok)->click();
     });
-    ErrorReport::show(QStringLiteral("Privileged instruction"), informative);
+    ErrorReport::showWithReason(QStringLiteral("Privileged instruction"), informative);
     // The message itself stays as it was; the reason is added below it.
     QCOMPARE(text, QStringLiteral("Privileged instruction."));
     QCOMPARE(shown, informative);

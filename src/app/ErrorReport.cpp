@@ -25,10 +25,10 @@ QString text(const QString& message)
 
 void show(const QString& message)
 {
-    show(message, QString());
+    showWithReason(message, QString());
 }
 
-void show(const QString& message, const QString& informative)
+void showWithReason(const QString& message, const QString& informative)
 {
     if (g_open)
         return;

@@ -19,7 +19,7 @@ void show(const QString& message);
 
 /// show(), with @p informative below the message when it is not empty: the reason behind the
 /// error and what to do about it.
-void show(const QString& message, const QString& informative);
+void showWithReason(const QString& message, const QString& informative);
 
 /// Whether a report is open now.
 bool isOpen();

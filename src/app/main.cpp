@@ -90,7 +90,7 @@ int main(int argc, char* argv[])
         }
         if (!ErrorReport::isOpen() && !advice.english.isEmpty())
             say(advice.english);
-        ErrorReport::show(message, advice.portuguese);
+        ErrorReport::showWithReason(message, advice.portuguese);
     };
     TForm1 form(*space, report);
     form.show();
