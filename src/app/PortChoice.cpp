@@ -40,7 +40,7 @@ QString busOf(const QString& root, const QString& name)
     }
     if (device.isEmpty())
         return {};
-    const QString subsystem =
+    QString subsystem =
         QFileInfo(QFileInfo(device + QStringLiteral("/subsystem")).canonicalFilePath()).fileName();
     if (subsystem == QLatin1String("pci")) {
         const auto id = [&](const char* file) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 
 namespace {
@@ -28,9 +29,9 @@ int startDetachedWithoutPortGrant(const QString& program)
     // grandchild, which the init process adopts. Between fork and exec only async-signal-safe
     // calls are made. The grandchild reports a failed exec through a pipe that exec closes.
     QByteArray path = QFile::encodeName(program);
-    char* const argv[] = {path.data(), nullptr};
-    int status[2];
-    if (pipe2(status, O_CLOEXEC) != 0)
+    const std::array<char*, 2> argv{path.data(), nullptr};
+    std::array<int, 2> status{};
+    if (pipe2(status.data(), O_CLOEXEC) != 0)
         return errno;
 
     const pid_t child = fork();
@@ -39,7 +40,7 @@ int startDetachedWithoutPortGrant(const QString& program)
         revokeInheritedPortGrant();
         const pid_t grandchild = fork();
         if (grandchild == 0) {
-            execv(path.constData(), argv);
+            execv(path.constData(), argv.data());
             reportAndExit(status[1], errno);
         }
         if (grandchild < 0)

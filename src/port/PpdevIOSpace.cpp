@@ -5,13 +5,13 @@
 #include <fcntl.h>
 #include <linux/parport.h>
 #include <linux/ppdev.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 
 namespace {
 
@@ -78,7 +78,7 @@ int PpdevFile::ioctl(unsigned long request, void* argument)
     return ::ioctl(m_fd, request, argument) == 0 ? 0 : errno;
 }
 
-int PpdevFile::boundedClaim()
+int PpdevFile::boundedClaim() const
 {
     // PPCLAIM sleeps until the holder lets go, interruptibly. A one-shot timer signal aimed
     // at this thread, with a handler installed without SA_RESTART, ends the sleep with EINTR.

@@ -42,7 +42,7 @@ public:
     const QString& path() const { return m_path; }
 
 private:
-    int boundedClaim();
+    int boundedClaim() const;
 
     QString m_path;
     int m_claimBoundMs;
