@@ -1,6 +1,7 @@
 // The ppdev space over a fake ppdev device: every window action must reach the port's registers
 // exactly as it reaches the recording model, and claiming, releasing and refusing must follow
 // the driver's rules.
+#include "FormFixture.h"
 #include "IOport.h"
 #include "ParallelPort.h"
 #include "ParallelPortModel.h"
@@ -273,13 +274,13 @@ void TestPpdevIOSpace::testActionsReachRegistersAsOnTheModel_data()
     QTest::addColumn<QStringList>("steps");
 
     QTest::newRow("start-up idles the port") << QStringList{};
-    for (const auto& line : DataLines) {
-        const QString click = QStringLiteral("click ") + QLatin1String(line.button);
-        QTest::addRow("%s on and off", line.button) << QStringList{click, click};
+    for (int k = 1; k <= int(DataLines.size()); ++k) {
+        const QString click = QStringLiteral("click BtnLED%1").arg(k);
+        QTest::addRow("BtnLED%d on and off", k) << QStringList{click, click};
     }
-    for (const auto& line : ControlLines) {
-        const QString click = QStringLiteral("click ") + QLatin1String(line.button);
-        QTest::addRow("%s on and off", line.button)
+    for (const auto& names : ControlLineNames) {
+        const QString click = QStringLiteral("click ") + QLatin1String(names.button);
+        QTest::addRow("%s on and off", names.button)
             << QStringList{"click BtnLED2", click, "click BtnLED5", click, click};
     }
     QTest::newRow("all on, all off, reset")
