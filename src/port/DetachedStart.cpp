@@ -31,9 +31,11 @@ int startDetachedWithoutPortGrant(const QString& program, const QStringList& arg
     // calls are made. The grandchild reports a failed exec through a pipe that exec closes.
     // Everything the child needs is built before the fork: it may not allocate.
     std::vector<QByteArray> strings{QFile::encodeName(program)};
+    strings.reserve(1 + arguments.size());
     for (const QString& argument : arguments)
         strings.push_back(QFile::encodeName(argument));
     std::vector<char*> argv;
+    argv.reserve(strings.size() + 1);
     for (QByteArray& string : strings)
         argv.push_back(string.data());
     argv.push_back(nullptr);
