@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <csignal>
+
 class TestSimOptions : public QObject {
     Q_OBJECT
 
@@ -9,6 +11,8 @@ private slots:
     void testParse_data();
     void testParse();
     void testUsageNamesEveryOption();
+    void testExitStatus_data();
+    void testExitStatus();
 };
 
 void TestSimOptions::testParse_data()
@@ -45,6 +49,13 @@ void TestSimOptions::testParse_data()
                                 << "--vcd needs a file name (- for standard output)";
     QTest::newRow("unknown option") << QStringList{"--vcdfile", "w.vcd"} << false << none << none
                                     << "unknown option: --vcdfile";
+    QTest::newRow("an option given twice: the last counts")
+        << QStringList{"--trace", "a.txt", "--trace=b.txt"} << false << "b.txt" << none << none;
+    QTest::newRow("unknown single-dash option")
+        << QStringList{"-x"} << false << none << none << "unknown option: -x";
+    QTest::newRow("unknown option with a value")
+        << QStringList{"--trace", "t.txt", "--log=x"} << false << none << none
+        << "unknown option: --log=x";
     QTest::newRow("stray argument")
         << QStringList{"w.vcd"} << false << none << none << "unknown option: w.vcd";
     QTest::newRow("both to stdout") << QStringList{"--trace", "-", "--vcd", "-"} << false << "-"
@@ -75,6 +86,32 @@ void TestSimOptions::testUsageNamesEveryOption()
     QVERIFY(usage.startsWith(QLatin1String("Usage: tester-paralela-sim ")));
     for (const char* option : {"--trace FILE", "--vcd FILE", "--help"})
         QVERIFY2(usage.contains(QLatin1String(option)), option);
+    // Every exit status is named.
+    for (const char* status :
+         {"\n  0 ", "\n  2 ", "\n  3 ", "128+N", "129 SIGHUP", "130 SIGINT", "143 SIGTERM"})
+        QVERIFY2(usage.contains(QLatin1String(status)), status);
+}
+
+void TestSimOptions::testExitStatus_data()
+{
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("closed") << true << 0 << 0;
+    QTest::newRow("a recording failed") << false << 0 << 3;
+    QTest::newRow("SIGHUP") << true << int(SIGHUP) << 129;
+    QTest::newRow("SIGINT") << true << int(SIGINT) << 130;
+    QTest::newRow("SIGTERM") << true << int(SIGTERM) << 143;
+    QTest::newRow("SIGTERM after a recording failed") << false << int(SIGTERM) << 3;
+}
+
+void TestSimOptions::testExitStatus()
+{
+    QFETCH(bool, complete);
+    QFETCH(int, signal);
+    QFETCH(int, status);
+    QCOMPARE(SimExit::status(complete, signal), status);
 }
 
 QTEST_GUILESS_MAIN(TestSimOptions)

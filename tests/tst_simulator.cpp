@@ -1,6 +1,7 @@
 #include "ParallelPort.h"
 #include "PinView.h"
 #include "Simulator.h"
+#include "TraceWriter.h"
 #include "Unit1.h"
 #include "VcdWriter.h"
 
@@ -21,6 +22,8 @@ private slots:
     void testPinViewFollowsTheTestersWrites();
     void testRecordingStartsBeforeTheTestersStartUp();
     void testClosingTheTesterEndsTheProgram();
+    void testFinishSaysWhetherTheRecordingsAreComplete_data();
+    void testFinishSaysWhetherTheRecordingsAreComplete();
 };
 
 void TestSimulator::testPinViewStandsBesideTheTester()
@@ -94,6 +97,49 @@ void TestSimulator::testClosingTheTesterEndsTheProgram()
     QTimer::singleShot(0, &simulator.form(), &QWidget::close);
     QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
     QCOMPARE(QCoreApplication::exec(), 0);
+}
+
+void TestSimulator::testFinishSaysWhetherTheRecordingsAreComplete_data()
+{
+    QTest::addColumn<QString>("trace");
+    QTest::addColumn<QString>("vcd");
+    QTest::addColumn<bool>("complete");
+
+    QTest::newRow("both written") << "trace.txt"
+                                  << "pins.vcd" << true;
+    QTest::newRow("the trace on a full device") << "/dev/full"
+                                                << "pins.vcd" << false;
+    QTest::newRow("the waveform on a full device") << "trace.txt"
+                                                   << "/dev/full" << false;
+}
+
+void TestSimulator::testFinishSaysWhetherTheRecordingsAreComplete()
+{
+    QFETCH(QString, trace);
+    QFETCH(QString, vcd);
+    QFETCH(bool, complete);
+
+    QTemporaryDir dir;
+    const auto inDir = [&dir](const QString& name) {
+        return name.startsWith(QLatin1Char('/')) ? name : dir.filePath(name);
+    };
+    QString error;
+    auto traceWriter = TraceWriter::open(inDir(trace), &error);
+    QVERIFY2(traceWriter, qPrintable(error));
+    auto vcdWriter = VcdWriter::open(inDir(vcd), &error);
+    QVERIFY2(vcdWriter, qPrintable(error));
+    Simulator simulator(std::move(traceWriter), std::move(vcdWriter));
+    simulator.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&simulator.form()));
+    QCOMPARE(simulator.finish(), complete);
+    if (!vcd.startsWith(QLatin1Char('/'))) {
+        // The waveform has its end time after the start-up's changes.
+        QFile file(inDir(vcd));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+        QVERIFY(lines.constLast().startsWith('#'));
+        QVERIFY(lines.at(lines.size() - 2) != "$end");
+    }
 }
 
 QTEST_MAIN(TestSimulator)

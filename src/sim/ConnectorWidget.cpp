@@ -38,15 +38,6 @@ QString labelOf(int pin)
     }
 }
 
-int outputIndex(int pin)
-{
-    for (int i = 0; i < OutputLevels::Count; ++i) {
-        if (OutputPins[i] == pin)
-            return i;
-    }
-    return -1;
-}
-
 // Where a pin and its glow are drawn: what a change of its level paints again.
 QRect glowRect(int pin)
 {
@@ -132,7 +123,7 @@ void ConnectorWidget::paintBackground(QPainter& p, const QRect& exposed)
         p.restore();
         p.setFont(pixelFont(font()));
 
-        if (outputIndex(pin) >= 0)
+        if (OutputLevels::indexOf(pin) >= 0)
             continue;
         p.setPen(QPen(QColor(InsulatorColor).lighter(250), 1));
         p.setBrush(QColor(kind == PinKind::Ground ? GroundColor : InputColor));

@@ -4,6 +4,15 @@
 
 namespace OutputLevels {
 
+int indexOf(int pin)
+{
+    for (int i = 0; i < Count; ++i) {
+        if (ParallelPort::OutputPins[i] == pin)
+            return i;
+    }
+    return -1;
+}
+
 Levels read(const ParallelPortModel& port)
 {
     Levels levels{};

@@ -15,6 +15,9 @@ namespace OutputLevels {
 constexpr int Count = int(ParallelPort::OutputPins.size());
 using Levels = std::array<bool, Count>;
 
+/// The index (0-11) of output pin @p pin (1-25); -1 for a pin that is no output.
+int indexOf(int pin);
+
 /// The levels the model drives now, control inversion included.
 Levels read(const ParallelPortModel& port);
 

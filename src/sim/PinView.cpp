@@ -46,12 +46,8 @@ PinView::PinView(ParallelPortModel& port, QWidget* parent)
 
 bool PinView::shownLevel(int pin) const
 {
-    const auto& levels = m_connector->levels();
-    for (int i = 0; i < OutputLevels::Count; ++i) {
-        if (ParallelPort::OutputPins[i] == pin)
-            return levels[i];
-    }
-    return false;
+    const int index = OutputLevels::indexOf(pin);
+    return index >= 0 && m_connector->levels()[index];
 }
 
 void PinView::portWritten()

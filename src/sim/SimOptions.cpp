@@ -1,5 +1,7 @@
 #include "SimOptions.h"
 
+#include <QCommandLineParser>
+
 #include <array>
 
 namespace {
@@ -11,42 +13,65 @@ struct FileOption {
 };
 
 const std::array<FileOption, 2> FileOptions{{
-    {QLatin1String("--trace"), &SimOptions::tracePath,
+    {QLatin1String("trace"), &SimOptions::tracePath,
      "--trace needs a file name (- for standard output)"},
-    {QLatin1String("--vcd"), &SimOptions::vcdPath,
-     "--vcd needs a file name (- for standard output)"},
+    {QLatin1String("vcd"), &SimOptions::vcdPath, "--vcd needs a file name (- for standard output)"},
 }};
+
+// The argument that named @p unknown, as the user wrote it ("--vcdfile", "-x").
+QString spelling(const QStringList& arguments, const QString& unknown)
+{
+    for (const QString& arg : arguments) {
+        QString name = arg;
+        while (name.startsWith(QLatin1Char('-')))
+            name.remove(0, 1);
+        if (arg.startsWith(QLatin1Char('-')) && name.section(QLatin1Char('='), 0, 0) == unknown)
+            return arg;
+    }
+    return unknown;
+}
 
 } // namespace
 
 SimOptions parseSimOptions(const QStringList& arguments)
 {
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    parser.addOption(help);
+    for (const auto& option : FileOptions)
+        parser.addOption(QCommandLineOption(option.name, QString(), QStringLiteral("FILE")));
+
     SimOptions options;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& arg = arguments[i];
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            options.help = true;
+    // The parser takes the program's name first.
+    if (!parser.parse(QStringList{QString()} + arguments)) {
+        // Only an option at the very end can lack its value.
+        for (const auto& option : FileOptions) {
+            if (!arguments.isEmpty() && arguments.constLast() == QLatin1String("--") + option.name)
+                options.error = QLatin1String(option.needs);
+        }
+        if (options.error.isEmpty() && !parser.unknownOptionNames().isEmpty())
+            options.error = QStringLiteral("unknown option: %1")
+                                .arg(spelling(arguments, parser.unknownOptionNames().constFirst()));
+        if (options.error.isEmpty())
+            options.error = parser.errorText();
+        return options;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        options.error =
+            QStringLiteral("unknown option: %1").arg(parser.positionalArguments().constFirst());
+        return options;
+    }
+    options.help = parser.isSet(help);
+    for (const auto& option : FileOptions) {
+        if (!parser.isSet(option.name))
             continue;
-        }
-        const FileOption* option = nullptr;
-        for (const auto& candidate : FileOptions) {
-            if (arg == candidate.name || arg.startsWith(candidate.name + QLatin1Char('=')))
-                option = &candidate;
-        }
-        if (!option) {
-            options.error = QStringLiteral("unknown option: %1").arg(arg);
-            return options;
-        }
-        QString value;
-        if (arg.size() > option->name.size())
-            value = arg.mid(option->name.size() + 1);
-        else if (i + 1 < arguments.size())
-            value = arguments[++i];
+        const QString value = parser.value(option.name);
         if (value.isEmpty()) {
-            options.error = QLatin1String(option->needs);
+            options.error = QLatin1String(option.needs);
             return options;
         }
-        options.*(option->path) = value;
+        options.*(option.path) = value;
     }
     if (options.tracePath == QLatin1String("-") && options.vcdPath == QLatin1String("-"))
         options.error = QStringLiteral("--trace and --vcd cannot both write to standard output");
@@ -68,6 +93,30 @@ QString simUsage(const QString& program)
                "                sigrok-cli -I vcd; written as it happens; - is standard output\n"
                "  -h, --help    show this help\n"
                "\n"
+               "Writing a recording never holds up the window: what a slow reader has not taken\n"
+               "waits in memory. A FIFO is written once its reader opens it. The first write\n"
+               "that fails (a full disk, a reader gone, the file removed) stops that recording\n"
+               "and is said on standard error. SIGTERM, SIGINT and SIGHUP close the window as\n"
+               "\"Sair\" does, and the recordings get their end.\n"
+               "\n"
+               "Exit status:\n"
+               "  0      the window was closed and every recording is complete\n"
+               "  2      the command line was refused or an output file could not be opened\n"
+               "  3      a recording stopped before the end\n"
+               "  128+N  ended by signal N, every recording complete: 129 SIGHUP, 130 SIGINT,\n"
+               "         143 SIGTERM\n"
+               "\n"
                "Qt's own settings (QT_QPA_PLATFORM and others) are read from the environment.\n")
         .arg(program);
 }
+
+namespace SimExit {
+
+int status(bool recordingsComplete, int signal)
+{
+    if (!recordingsComplete)
+        return RecordingFailed;
+    return signal != 0 ? SignalBase + signal : Closed;
+}
+
+} // namespace SimExit

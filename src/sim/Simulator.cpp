@@ -27,7 +27,29 @@ Simulator::Simulator(std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWrit
     m_pinView->setAttribute(Qt::WA_QuitOnClose, false);
 }
 
-Simulator::~Simulator() = default;
+Simulator::~Simulator()
+{
+    finish();
+}
+
+void Simulator::close()
+{
+    if (m_form)
+        m_form->close();
+}
+
+bool Simulator::finish()
+{
+    // The windows go first: whatever they still write to the port is recorded.
+    m_pinView.reset();
+    m_form.reset();
+    bool complete = true;
+    if (m_trace)
+        complete = m_trace->finish() && complete;
+    if (m_vcd)
+        complete = m_vcd->finish() && complete;
+    return complete;
+}
 
 void Simulator::show()
 {

@@ -22,6 +22,13 @@ public:
     /// Shows the tester window, and the pin view to its right.
     void show();
 
+    /// Closes the tester window as its close button does, which ends the event loop.
+    void close();
+
+    /// Closes the windows and finishes the recordings, which get their closing lines; returns
+    /// whether every recording is complete. The windows are gone afterwards.
+    bool finish();
+
     ParallelPortModel& port() { return m_port; }
     TForm1& form() { return *m_form; }
     PinView& pinView() { return *m_pinView; }

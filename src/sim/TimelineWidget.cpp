@@ -56,7 +56,7 @@ TimelineWidget::TimelineWidget(const PinHistory& history, std::function<qint64()
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(NameWidth + 200, HeaderHeight + OutputLevels::Count * RowHeight + AxisHeight);
     m_scrollTimer->setInterval(ScrollIntervalMs);
-    connect(m_scrollTimer, &QTimer::timeout, this, &TimelineWidget::scroll);
+    connect(m_scrollTimer, &QTimer::timeout, this, &TimelineWidget::step);
 }
 
 QSize TimelineWidget::sizeHint() const
@@ -100,7 +100,7 @@ void TimelineWidget::scrollIfMoving()
         m_scrollTimer->start();
 }
 
-void TimelineWidget::scroll()
+void TimelineWidget::step()
 {
     const qint64 now = m_nowMs();
     const QRect plot = plotRect();
@@ -243,7 +243,11 @@ void TimelineWidget::paintEvent(QPaintEvent* event)
         if (line.isEmpty())
             line << QPoint(firstX, level ? highY : lowY);
         runTo(plot.right() + 1);
-        line << QPoint(plot.right(), level ? highY : lowY);
+        // A change in the right-most column already ends there: a repeated point would leave
+        // the corner of its edge undrawn, as a polyline's last segment of no length is.
+        const QPoint end(plot.right(), level ? highY : lowY);
+        if (line.constLast() != end)
+            line << end;
         p.setPen(QColor(GridColor));
         p.drawLine(clip.left(), top + RowHeight - 1, plot.right(), top + RowHeight - 1);
         p.setPen(QColor(trace));

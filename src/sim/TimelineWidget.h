@@ -32,6 +32,10 @@ public:
     /// Whether the picture is moving now.
     bool isScrolling() const;
 
+    /// Moves the picture to the clock's present; while it is moving, a timer calls this every
+    /// ScrollIntervalMs.
+    void step();
+
     QSize sizeHint() const override;
 
 protected:
@@ -41,7 +45,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void scroll();
     void scrollIfMoving();
     QRect plotRect() const;
     /// The plot's column that holds @p timeMs: columns are fixed to time, not to the widget.

@@ -2,40 +2,30 @@
 
 #include "ParallelPortModel.h"
 
-#include <QFile>
-
-#include <cerrno>
-#include <cstring>
-
 std::unique_ptr<TraceWriter> TraceWriter::open(const QString& path, QString* error)
 {
-    if (path == QLatin1String("-"))
-        return std::unique_ptr<TraceWriter>(new TraceWriter(stdout, false));
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "w");
-    if (!file) {
-        if (error)
-            *error = QStringLiteral("cannot write the trace to %1: %2")
-                         .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    auto file = OutputFile::open(path, QStringLiteral("the trace"), error);
+    if (!file)
         return nullptr;
-    }
-    return std::unique_ptr<TraceWriter>(new TraceWriter(file, true));
+    return std::make_unique<TraceWriter>(std::move(file));
 }
 
-TraceWriter::TraceWriter(std::FILE* file, bool owned)
-    : m_file(file)
-    , m_owned(owned)
+TraceWriter::TraceWriter(std::unique_ptr<OutputFile> file)
+    : m_file(std::move(file))
 {
 }
 
 TraceWriter::~TraceWriter()
 {
-    if (m_owned)
-        std::fclose(m_file);
+    finish();
 }
 
 void TraceWriter::write(const PortOperation& op)
 {
-    std::fputs(formatOperation(op).toLatin1().constData(), m_file);
-    std::fputc('\n', m_file);
-    std::fflush(m_file);
+    m_file->write(formatOperation(op).toLatin1().append('\n'));
+}
+
+bool TraceWriter::finish()
+{
+    return m_file->close();
 }

@@ -1,25 +1,31 @@
 #pragma once
 
+#include "OutputFile.h"
+
 #include <QString>
 
-#include <cstdio>
 #include <memory>
 
 struct PortOperation;
 
-/// Writes the port trace, one flushed line per operation.
+/// Writes the port trace, one line per operation, each written as it happens.
 class TraceWriter {
 public:
     /// Opens @p path ("-" for standard output) for writing; on failure returns nothing and
     /// says why in @p error.
     static std::unique_ptr<TraceWriter> open(const QString& path, QString* error);
+    explicit TraceWriter(std::unique_ptr<OutputFile> file);
     ~TraceWriter();
+    TraceWriter(const TraceWriter&) = delete;
+    TraceWriter& operator=(const TraceWriter&) = delete;
 
     void write(const PortOperation& op);
 
-private:
-    explicit TraceWriter(std::FILE* file, bool owned);
+    /// Writes what is left and closes the file; returns whether the trace is complete.
+    bool finish();
 
-    std::FILE* m_file;
-    bool m_owned;
+    const OutputFile& file() const { return *m_file; }
+
+private:
+    std::unique_ptr<OutputFile> m_file;
 };

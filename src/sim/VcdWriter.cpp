@@ -5,50 +5,39 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
-
-#include <cerrno>
-#include <cstring>
-
-#ifndef SIM_VERSION
-#define SIM_VERSION "unknown"
-#endif
 
 std::unique_ptr<VcdWriter> VcdWriter::open(const QString& path, QString* error, Clock clock)
 {
-    if (!clock) {
+    auto file = OutputFile::open(path, QStringLiteral("the waveform"), error);
+    if (!file)
+        return nullptr;
+    return std::make_unique<VcdWriter>(std::move(file), std::move(clock));
+}
+
+VcdWriter::VcdWriter(std::unique_ptr<OutputFile> file, Clock clock)
+    : m_file(std::move(file))
+    , m_clock(std::move(clock))
+{
+    if (!m_clock) {
         auto timer = std::make_shared<QElapsedTimer>();
         timer->start();
-        clock = [timer] {
+        m_clock = [timer] {
             return timer->nsecsElapsed() / 1000;
         };
     }
-    if (path == QLatin1String("-"))
-        return std::unique_ptr<VcdWriter>(new VcdWriter(stdout, false, std::move(clock)));
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "w");
-    if (!file) {
-        if (error)
-            *error = QStringLiteral("cannot write the waveform to %1: %2")
-                         .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-        return nullptr;
-    }
-    return std::unique_ptr<VcdWriter>(new VcdWriter(file, true, std::move(clock)));
-}
-
-VcdWriter::VcdWriter(std::FILE* file, bool owned, Clock clock)
-    : m_file(file)
-    , m_owned(owned)
-    , m_clock(std::move(clock))
-{
 }
 
 VcdWriter::~VcdWriter()
 {
-    // The end time tells a viewer how long the last levels lasted.
-    if (m_started)
+    finish();
+}
+
+bool VcdWriter::finish()
+{
+    if (!m_finished && m_started)
         write(QStringLiteral("#%1\n").arg(nextTime()));
-    if (m_owned)
-        std::fclose(m_file);
+    m_finished = true;
+    return m_file->close();
 }
 
 QString VcdWriter::identifier(int index)
@@ -58,8 +47,7 @@ QString VcdWriter::identifier(int index)
 
 void VcdWriter::write(const QString& text)
 {
-    std::fputs(text.toLatin1().constData(), m_file);
-    std::fflush(m_file);
+    m_file->write(text.toLatin1());
 }
 
 qint64 VcdWriter::nextTime()
@@ -94,7 +82,7 @@ void VcdWriter::start(const OutputLevels::Levels& levels)
 
 void VcdWriter::update(const OutputLevels::Levels& levels)
 {
-    if (!m_started || levels == m_levels)
+    if (!m_started || m_finished || levels == m_levels)
         return;
     QString text = QStringLiteral("#%1\n").arg(nextTime());
     for (int i = 0; i < OutputLevels::Count; ++i) {

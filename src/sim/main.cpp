@@ -1,16 +1,22 @@
 #include "Application.h"
 #include "SimOptions.h"
 #include "Simulator.h"
+#include "TerminationSignals.h"
 #include "TraceWriter.h"
 #include "VcdWriter.h"
 
 #include <QApplication>
 #include <QFileInfo>
 
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char* argv[])
 {
+    // A reader that goes away fails its recording, which is said and changes the exit status;
+    // it does not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
+
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -20,29 +26,34 @@ int main(int argc, char* argv[])
     const SimOptions options = parseSimOptions(arguments);
     if (options.help) {
         std::fputs(qPrintable(simUsage(program)), stdout);
-        return 0;
+        return SimExit::Closed;
     }
     if (!options.error.isEmpty()) {
         std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", qPrintable(program),
                      qPrintable(options.error), qPrintable(program));
-        return 2;
+        return SimExit::CommandLine;
     }
     QString error;
     std::unique_ptr<TraceWriter> trace;
     if (!options.tracePath.isEmpty() && !(trace = TraceWriter::open(options.tracePath, &error))) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(program), qPrintable(error));
-        return 2;
+        return SimExit::CommandLine;
     }
     std::unique_ptr<VcdWriter> vcd;
     if (!options.vcdPath.isEmpty() && !(vcd = VcdWriter::open(options.vcdPath, &error))) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(program), qPrintable(error));
-        return 2;
+        return SimExit::CommandLine;
     }
 
     Application::prepare();
     QApplication app(argc, argv);
     Application::setUp();
+    TerminationSignals termination;
     Simulator simulator(std::move(trace), std::move(vcd));
+    QObject::connect(&termination, &TerminationSignals::received, &app,
+                     [&simulator] { simulator.close(); });
     simulator.show();
-    return QApplication::exec();
+    QApplication::exec();
+    const bool complete = simulator.finish();
+    return SimExit::status(complete, termination.caught());
 }

@@ -7,20 +7,23 @@ Each session starts its own Xvfb (no window manager), runs the simulator with --
 window's client pixels, as its layout places the controls.
 
     sim_session.py SIMULATOR SESSION...
-        SESSION: command_line, startup, buttons, effect, or all
+        SESSION: command_line, startup, buttons, effect, faults, or all
 
 Set E2E_SHOTS=DIR to keep screenshots (PNG) of the windows in DIR. Only Python's standard
 library is used.
 """
 
+import fcntl
 import os
 import re
 import select
 import shutil
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import zlib
 
@@ -254,17 +257,28 @@ class XServer:
 
 
 class Session:
-    """tester-paralela-sim --trace --vcd on an X server, found and driven by its windows."""
+    """tester-paralela-sim --trace --vcd on an X server, found and driven by its windows.
 
-    def __init__(self, simulator, name):
+    @outputs, when given, replaces the command line's options: a function of the session's
+    folder that returns the arguments; "{trace}" and "{vcd}" in them stand for the session's
+    trace.txt and pins.vcd. @stdout is the program's standard output (the log when None)."""
+
+    def __init__(self, simulator, name, outputs=None, stdout=None):
         self.simulator = simulator
         self.name = name
+        self.outputs = outputs
+        self.stdout = stdout
 
     def __enter__(self):
         self.tmp = tempfile.TemporaryDirectory(prefix="e2e-sim-")
         self.dir = self.tmp.name
         self.trace_path = os.path.join(self.dir, "trace.txt")
         self.vcd_path = os.path.join(self.dir, "pins.vcd")
+        arguments = ["--trace", "{trace}", "--vcd", "{vcd}"]
+        if self.outputs:
+            arguments = self.outputs(self.dir)
+        traced = "{trace}" in arguments
+        arguments = [a.format(trace=self.trace_path, vcd=self.vcd_path) for a in arguments]
         self.xserver = XServer(self.dir).__enter__()
         runtime = os.path.join(self.dir, "runtime")
         os.mkdir(runtime, 0o700)
@@ -274,13 +288,14 @@ class Session:
             self.env.pop(variable, None)
         self.log = open(os.path.join(self.dir, "simulator.log"), "wb")
         self.process = subprocess.Popen(
-            [self.simulator, "--trace", self.trace_path, "--vcd", self.vcd_path],
-            env=self.env, stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
+            [self.simulator, *arguments], env=self.env, stdin=subprocess.DEVNULL,
+            stdout=self.log if self.stdout is None else self.stdout, stderr=self.log)
         try:
             self.tester = self.find_window(TESTER_TITLE)
             self.pin_view = self.find_window(PIN_VIEW_TITLE)
             # The start-up's idle has reached the port once the window runs.
-            self.wait_lines(2)
+            if traced:
+                self.wait_lines(2)
         except BaseException:
             self.__exit__()
             raise
@@ -393,10 +408,10 @@ class Session:
 
     # The waveform
 
-    def vcd_states(self):
+    def vcd_states(self, path=None):
         """The distinct successive levels of the recording, as sigrok-cli reads it."""
         result = subprocess.run(
-            ["sigrok-cli", "-I", "vcd:compress=10", "-i", self.vcd_path,
+            ["sigrok-cli", "-I", "vcd:compress=10", "-i", path or self.vcd_path,
              "-O", "csv:header=false:label=channel"],
             capture_output=True, text=True, timeout=60)
         check(result.returncode == 0, "sigrok-cli could not read the recording: "
@@ -412,15 +427,15 @@ class Session:
                 states.append(state)
         return states
 
-    def check_vcd_matches_trace(self):
+    def check_vcd_matches_trace(self, path=None):
         expected = replayed_states(self.lines())
-        got = self.vcd_states()
+        got = self.vcd_states(path)
         check(got == expected, "the recording read back through sigrok-cli has %d states, "
               "the trace %d; first difference at %s"
               % (len(got), len(expected),
                  next((i for i, (a, b) in enumerate(zip(got, expected)) if a != b),
                       min(len(got), len(expected)))))
-        with open(self.vcd_path) as vcd:
+        with open(path or self.vcd_path) as vcd:
             last = vcd.read().rstrip("\n").split("\n")[-1]
         check(re.fullmatch(r"#\d+", last), "the recording does not end with its end time: %r"
               % last)
@@ -619,7 +634,268 @@ def session_command_line(simulator):
                   "%s to %s: unclear message %r" % (option, path, result.stderr))
 
 
-SESSIONS = {"command_line": session_command_line, "startup": session_startup, "buttons": session_buttons, "effect": session_effect}
+# --- Recordings that fail ----------------------------------------------------------------
+
+PROGRAM = "tester-paralela-sim"
+
+
+def stopped(what, name, reason):
+    """The one line the simulator writes when a recording stops."""
+    return "%s: %s to %s stopped: %s" % (PROGRAM, what, name, reason)
+
+
+def check_responsive(session, what):
+    """A click on LED3 still reaches the port: pin 4 goes high in the pin view, and low
+    again on the next click."""
+    for high in (True, False):
+        session.click(BTN_LED[3])
+        expected = PIN_HIGH if high else PIN_LOW
+        wait_until(lambda: close_to(session.shot(session.pin_view).pixel(*pin_centre(4)),
+                                    expected),
+                   15, "%s: pin 4 %s after a click on LED3 (is the window answering?)"
+                   % (what, "high" if high else "low"), interval=0.1)
+
+
+class Reader:
+    """Reads a pipe or FIFO into memory on a thread of its own, as a slow or short-lived
+    consumer of a recording would: it may open the FIFO late, stop reading for a while, or
+    close after the first line."""
+
+    def __init__(self, source, first_line_only=False):
+        self.source = source  # a descriptor, or a FIFO's path to open
+        self.first_line_only = first_line_only
+        self.data = bytearray()
+        self.done = threading.Event()
+        self.thread = threading.Thread(target=self._run, daemon=True)
+
+    def start(self):
+        self.thread.start()
+        return self
+
+    def _run(self):
+        fd = self.source if isinstance(self.source, int) else os.open(self.source, os.O_RDONLY)
+        try:
+            while True:
+                chunk = os.read(fd, 65536)
+                if not chunk:
+                    break
+                self.data += chunk
+                if self.first_line_only and b"\n" in self.data:
+                    break
+        finally:
+            os.close(fd)
+            self.done.set()
+
+    def wait(self, what, timeout=30):
+        check(self.done.wait(timeout), "the reader of %s saw no end within %d s" % (what, timeout))
+        return bytes(self.data)
+
+
+def filled_pipe():
+    """A pipe whose buffer the test has filled: the first write to it would block until the
+    reader takes something. Returns (read end, write end, bytes of filler)."""
+    read_end, write_end = os.pipe()
+    flags = fcntl.fcntl(write_end, fcntl.F_GETFL)
+    fcntl.fcntl(write_end, fcntl.F_SETFL, flags | os.O_NONBLOCK)
+    filler = 0
+    while True:
+        try:
+            filler += os.write(write_end, b"\n" * 4096)
+        except BlockingIOError:
+            break
+    fcntl.fcntl(write_end, fcntl.F_SETFL, flags)
+    return read_end, write_end, filler
+
+
+class Fault:
+    """One row: how the recordings are given (@outputs, a function of the session's folder
+    and the row's context giving the arguments; @stdout, a function of the context giving the
+    program's standard output), what happens while the window runs (@during), how the program
+    ends ("Sair" or a signal's number), the exit status, the lines it says on stderr, and what
+    the recordings hold afterwards (@check). The functions share the row's context, a dict."""
+
+    def __init__(self, name, outputs, during, end, status, messages, stdout=None, check=None):
+        self.name, self.outputs, self.during, self.end = name, outputs, during, end
+        self.status, self.messages, self.stdout, self.check = status, messages, stdout, check
+
+
+def FILES(folder, context):
+    """Both recordings to files in the session's folder."""
+    return ["--trace", "{trace}", "--vcd", "{vcd}"]
+
+
+def run_fault(simulator, fault):
+    context = {}
+    stdout = fault.stdout(context) if fault.stdout else None
+    with Session(simulator, "fault-" + fault.name,
+                 outputs=lambda folder: fault.outputs(folder, context), stdout=stdout) as session:
+        if stdout is not None:
+            os.close(stdout)  # the simulator holds its own copy
+        check_responsive(session, fault.name)
+        if fault.during:
+            fault.during(session, context)
+        if fault.end == "Sair":
+            session.alt_s()
+            status = session.wait_exit()
+        else:
+            session.process.send_signal(fault.end)
+            try:
+                status = session.process.wait(15)
+            except subprocess.TimeoutExpired:
+                raise Failure("%s: still running 15 s after signal %d" % (fault.name, fault.end))
+        said = [line for line in session.output().splitlines() if " stopped: " in line]
+        expected = [message(session, context) if callable(message) else message
+                    for message in fault.messages]
+        check(status == fault.status, "%s: exit status %s, expected %s; stderr %r"
+              % (fault.name, status, fault.status, session.output()))
+        check(sorted(said) == sorted(expected), "%s: said %s, expected %s"
+              % (fault.name, said, expected))
+        if fault.check:
+            fault.check(session, context)
+
+
+def check_received(session, data, what):
+    """@data, what a reader got, is the whole recording: it reads back to the trace's last
+    change, with its end time."""
+    received = os.path.join(session.dir, "received.vcd")
+    with open(received, "wb") as out:
+        out.write(data)
+    try:
+        session.check_vcd_matches_trace(received)
+    except Failure as failure:
+        raise Failure("%s: %s" % (what, failure))
+
+
+def fifo_row(name, reader):
+    """--vcd to a FIFO, read from the start ("early"), opened by its reader only once the
+    window has run a while ("late"), or never opened (None)."""
+    def outputs(folder, context):
+        context["fifo"] = os.path.join(folder, "pins.fifo")
+        os.mkfifo(context["fifo"])
+        if reader == "early":
+            context["reader"] = Reader(context["fifo"]).start()
+        return ["--trace", "{trace}", "--vcd", context["fifo"]]
+
+    def during(session, context):
+        if reader == "late":
+            context["reader"] = Reader(context["fifo"]).start()
+
+    def check_recording(session, context):
+        check_received(session, context["reader"].wait("the FIFO"), name)
+
+    if reader is None:
+        return Fault(name, outputs, None, "Sair", 3,
+                     [lambda s, c: stopped("the waveform", c["fifo"], "no reader opened it")])
+    return Fault(name, outputs, during, "Sair", 0, [], check=check_recording)
+
+
+def stalled_reader_row():
+    """--vcd - into a pipe the reader has stopped reading: the window goes on; once the reader
+    reads again, the whole recording arrives."""
+    def stdout(context):
+        read_end, write_end, filler = filled_pipe()
+        context.update(read_end=read_end, filler=filler)
+        return write_end
+
+    def during(session, context):
+        # Still stalled: a click reaches the port and the trace file.
+        before = len(session.lines())
+        session.click(BTN_LED[5])
+        session.wait_lines(before + 1, timeout=15)
+        check(session.lines()[before:] == ["out 0x0378 0x1010"],
+              "stalled reader: LED5 wrote %s" % session.lines()[before:])
+        context["reader"] = Reader(context["read_end"]).start()
+
+    def check_recording(session, context):
+        data = context["reader"].wait("standard output")
+        check_received(session, data[context["filler"]:], "stalled reader")
+
+    return Fault("stalled_reader", lambda d, c: ["--trace", "{trace}", "--vcd", "-"], during,
+                 "Sair", 0, [], stdout=stdout, check=check_recording)
+
+
+def early_close_row():
+    """--trace - into a reader that closes after the first line, as head -n1 does."""
+    def stdout(context):
+        read_end, write_end = os.pipe()
+        context["reader"] = Reader(read_end, first_line_only=True).start()
+        return write_end
+
+    message = stopped("the trace", "standard output", "Broken pipe")
+
+    def during(session, context):
+        context["reader"].wait("standard output")
+        # The next port operation finds the reader gone; the window goes on.
+        check_responsive(session, "after the reader closed")
+        wait_until(lambda: message in session.output(), 15, "the message %r" % message)
+        check_responsive(session, "after the trace stopped")
+
+    def check_recording(session, context):
+        # The waveform went on: start-up, then LED3 on and off, before, while and after the
+        # reader went.
+        expected = replayed_states(IDLE + ["out 0x0378 0x0404", "out 0x0378 0x0000"] * 3)
+        got = session.vcd_states()
+        check(got == expected, "reader_closes: the recording read back has %s, expected %s"
+              % (got, expected))
+
+    return Fault("reader_closes", lambda d, c: ["--trace", "-", "--vcd", "{vcd}"], during,
+                 "Sair", 3, [message], stdout=stdout, check=check_recording)
+
+
+def removed_row():
+    def during(session, context):
+        os.remove(session.vcd_path)
+        check_responsive(session, "after the recording was removed")
+
+    return Fault("file_removed", FILES, during, "Sair", 3,
+                 [lambda s, c: stopped("the waveform", s.vcd_path, "the file was removed")])
+
+
+def signal_row(name, number):
+    """The effect running when the signal comes: the window closes as "Sair" does and the
+    recording reads back to the last change, with its end time."""
+    def during(session, context):
+        start = len(session.lines())
+        session.click(SP_BTN_LEDS)
+        wait_until(lambda: len(data_bytes(session.lines()[start:])) >= 6, 15, "six effect ticks")
+
+    return Fault(name, FILES, during, number, 128 + number, [],
+                 check=lambda s, c: s.check_vcd_matches_trace())
+
+
+def full_row():
+    return Fault("dev_full", lambda d, c: ["--trace", "/dev/full", "--vcd", "/dev/full"], None,
+                 "Sair", 3, [stopped("the trace", "/dev/full", "No space left on device"),
+                             stopped("the waveform", "/dev/full", "No space left on device")])
+
+
+def session_faults(simulator):
+    """Recordings that cannot be written, readers that vanish or stall, signals: the window
+    answers throughout, and the exit status and the messages say what happened.
+    E2E_FAULT=NAME runs one row."""
+    faults = [
+        full_row(),
+        fifo_row("fifo_without_reader", None),
+        fifo_row("fifo_with_reader", "early"),
+        fifo_row("fifo_with_late_reader", "late"),
+        stalled_reader_row(),
+        early_close_row(),
+        removed_row(),
+        signal_row("sigterm", signal.SIGTERM),
+        signal_row("sigint", signal.SIGINT),
+        signal_row("sighup", signal.SIGHUP),
+    ]
+    only = os.environ.get("E2E_FAULT")
+    for fault in faults:
+        if only and fault.name != only:
+            continue
+        began = time.monotonic()
+        run_fault(simulator, fault)
+        print("  ok     : %s (%.1f s)" % (fault.name, time.monotonic() - began))
+
+
+SESSIONS = {"command_line": session_command_line, "startup": session_startup,
+            "buttons": session_buttons, "effect": session_effect, "faults": session_faults}
 
 
 def main(argv):

@@ -120,4 +120,4 @@ void TestPinHistory::testEarlierTimeCountsAsTheLast()
 }
 
 QTEST_GUILESS_MAIN(TestPinHistory)
-#include "tst_pinviewhistory.moc"
+#include "tst_pinhistory.moc"

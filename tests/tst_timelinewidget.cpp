@@ -1,0 +1,112 @@
+#include "OutputLevels.h"
+#include "PinHistory.h"
+#include "TimelineWidget.h"
+
+#include <QScreen>
+#include <QTest>
+
+namespace {
+
+OutputLevels::Levels levelsWith(std::initializer_list<int> high)
+{
+    OutputLevels::Levels levels{};
+    for (int index : high)
+        levels[std::size_t(index)] = true;
+    return levels;
+}
+
+} // namespace
+
+class TestTimelineWidget : public QObject {
+    Q_OBJECT
+
+private slots:
+    void testScrollsOnlyWhileAChangeIsInView();
+    void testScrolledPictureEqualsAFullRepaint_data();
+    void testScrolledPictureEqualsAFullRepaint();
+};
+
+void TestTimelineWidget::testScrollsOnlyWhileAChangeIsInView()
+{
+    qint64 now = 0;
+    PinHistory history(10000);
+    TimelineWidget timeline(history, [&now] { return now; });
+
+    // Hidden, it never scrolls.
+    history.record(0, levelsWith({0}));
+    timeline.changed();
+    QVERIFY(!timeline.isScrolling());
+
+    now = 4000;
+    timeline.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&timeline));
+    QVERIFY(timeline.isScrolling());
+    timeline.step();
+    QVERIFY(timeline.isScrolling());
+
+    // The change leaves the window: the picture stands still from then on.
+    now = 10000;
+    timeline.step();
+    QVERIFY(!timeline.isScrolling());
+
+    // A new change sets it moving again, hiding stops it.
+    history.record(now, levelsWith({}));
+    timeline.changed();
+    QVERIFY(timeline.isScrolling());
+    timeline.hide();
+    QVERIFY(!timeline.isScrolling());
+}
+
+void TestTimelineWidget::testScrolledPictureEqualsAFullRepaint_data()
+{
+    QTest::addColumn<int>("stepMs");
+    // Steps of whole and of broken columns, and one wider than the plot.
+    QTest::newRow("the timer's step") << int(TimelineWidget::ScrollIntervalMs);
+    QTest::newRow("a step between columns") << 137;
+    QTest::newRow("a long pause") << 12000;
+}
+
+void TestTimelineWidget::testScrolledPictureEqualsAFullRepaint()
+{
+    QFETCH(int, stepMs);
+
+    qint64 now = 0;
+    PinHistory history(10000);
+    TimelineWidget timeline(history, [&now] { return now; });
+    timeline.resize(460, timeline.minimumHeight());
+    timeline.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&timeline));
+    // What the screen holds after the frames drawn so far, against the whole widget drawn
+    // at once for the same moment.
+    const auto shown = [&timeline] {
+        return timeline.screen()
+            ->grabWindow(timeline.winId())
+            .toImage()
+            .copy(timeline.rect())
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto drawnAnew = [&timeline] {
+        return timeline.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    // Data and control pins rise and fall, some while the picture moves, some between frames;
+    // each frame moves what is drawn and adds the strip that came in.
+    const QList<OutputLevels::Levels> changes{
+        levelsWith({0}),    levelsWith({0, 8}), levelsWith({1, 8}),  levelsWith({1, 11}),
+        levelsWith({}),     levelsWith({7}),    levelsWith({7, 10}), levelsWith({2, 3, 4}),
+        levelsWith({2, 9}), levelsWith({}),
+    };
+    for (int frame = 0; frame < 20; ++frame) {
+        if (frame % 2 == 0 && frame / 2 < changes.size()) {
+            history.record(now, changes[frame / 2]);
+            timeline.changed();
+            QCoreApplication::processEvents();
+        }
+        now += stepMs;
+        timeline.step();
+        QCoreApplication::processEvents();
+        QVERIFY2(shown() == drawnAnew(), qPrintable(QStringLiteral("frame %1").arg(frame)));
+    }
+}
+
+QTEST_MAIN(TestTimelineWidget)
+#include "tst_timelinewidget.moc"
