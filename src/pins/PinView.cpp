@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 namespace {
+constexpr int WindowGap = 24; // between the tester window and the view, frames included
 constexpr QRgb ExplanationColor = 0xffffd24a;
 constexpr QRgb ExplanationBackground = 0xff2b2f36;
 } // namespace
@@ -49,6 +50,15 @@ PinView::PinView(PinSource& source, QWidget* parent)
     display(source.levels());
     connect(&source, &PinSource::levelsChanged, this, &PinView::display);
     connect(m_connector, &ConnectorWidget::inputClicked, &source, &PinSource::toggleInput);
+}
+
+void PinView::showBeside(const QWidget& window)
+{
+    adjustSize();
+    // A window manager keeps it on a narrow screen.
+    const QRect beside = window.frameGeometry();
+    move(beside.right() + 1 + WindowGap, beside.top());
+    show();
 }
 
 qint64 PinView::nowMs() const

@@ -28,6 +28,9 @@ public:
     /// Shows @p source, which must outlive it.
     explicit PinView(PinSource& source, QWidget* parent = nullptr);
 
+    /// Shows the view to the right of @p window, never over it.
+    void showBeside(const QWidget& window);
+
     /// The level pin @p pin (1-25) shows: an output's or an input's; false for ground.
     bool shownLevel(int pin) const;
     /// The explanation shown under the connector; empty when every output follows.

@@ -1,6 +1,7 @@
 #include "ReadBackPinSource.h"
 
 #include "ParallelPort.h"
+#include "ParallelPortModel.h"
 
 #include <QTimer>
 
@@ -21,6 +22,8 @@ ReadBackPinSource::ReadBackPinSource(IOSpace& port, Clock clock, QObject* parent
 void ReadBackPinSource::outw(quint16 address, quint16 word)
 {
     m_port.outw(address, word);
+    if (m_observer)
+        m_observer({PortOperation::Out, address, word});
     // The port takes the low byte at the address and the high byte at the next one.
     remember(address, quint8(word));
     remember(quint16(address + 1), quint8(word >> 8));
@@ -29,7 +32,10 @@ void ReadBackPinSource::outw(quint16 address, quint16 word)
 
 quint16 ReadBackPinSource::inw(quint16 address)
 {
-    return m_port.inw(address);
+    const quint16 word = m_port.inw(address);
+    if (m_observer)
+        m_observer({PortOperation::In, address, word});
+    return word;
 }
 
 void ReadBackPinSource::remember(quint16 address, quint8 value)

@@ -3,7 +3,10 @@
 #include "IOSpace.h"
 #include "PinSource.h"
 
+#include <functional>
 #include <optional>
+
+struct PortOperation;
 
 class QTimer;
 
@@ -22,6 +25,8 @@ class ReadBackPinSource final : public PinSource, public IOSpace {
 public:
     static constexpr int PollIntervalMs = 20;
 
+    using Observer = std::function<void(const PortOperation&)>;
+
     /// Reads @p port, which must outlive the source.
     explicit ReadBackPinSource(IOSpace& port, Clock clock = {}, QObject* parent = nullptr);
 
@@ -32,6 +37,10 @@ public:
     /// Whether the poll runs: only while watched.
     bool isPolling() const;
 
+    /// @p observer is called after every access of the tester that took place, never for
+    /// the source's own reads.
+    void setObserver(Observer observer) { m_observer = std::move(observer); }
+
     /// Reads the registers once and tells of any change. A port that cannot be read leaves the
     /// levels as they were, marked unreadable; nothing is thrown.
     void readBack();
@@ -41,6 +50,7 @@ private:
 
     IOSpace& m_port;
     QTimer* m_poll;
+    Observer m_observer;
     std::optional<quint8> m_writtenData;
     std::optional<quint8> m_writtenControl;
 };

@@ -113,14 +113,3 @@ QString simUsage(const QString& program)
                "Qt's own settings (QT_QPA_PLATFORM and others) are read from the environment.\n")
         .arg(program);
 }
-
-namespace SimExit {
-
-int status(bool recordingsComplete, int signal)
-{
-    if (!recordingsComplete)
-        return RecordingFailed;
-    return signal != 0 ? SignalBase + signal : Closed;
-}
-
-} // namespace SimExit

@@ -6,10 +6,6 @@
 #include "Unit1.h"
 #include "VcdWriter.h"
 
-namespace {
-constexpr int WindowGap = 24; // between the tester window and the pin view, frames included
-}
-
 Simulator::Simulator(std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWriter> vcd)
     : m_trace(std::move(trace))
     , m_vcd(std::move(vcd))
@@ -67,10 +63,5 @@ bool Simulator::finish()
 void Simulator::show()
 {
     m_form->show();
-    m_pinView->adjustSize();
-    // To the tester's right, never over it; a window manager keeps it on a narrow screen.
-    const QRect tester = m_form->frameGeometry();
-    const QPoint at(tester.right() + 1 + WindowGap, tester.top());
-    m_pinView->move(at);
-    m_pinView->show();
+    m_pinView->showBeside(*m_form);
 }
