@@ -8,6 +8,7 @@
 
 #include "BareWindow.h"
 #include "ErrorReport.h"
+#include "LCDAnimator.h"
 #include "LCDScreen.h"
 #include "ParallelPortModel.h"
 #include "Probe.h"

@@ -15,10 +15,28 @@
 #include <QTest>
 #include <QTimer>
 
+#include <array>
+
+/// The control lines' buttons, indicators and captions, in the order of their bits. The data
+/// lines' are "BtnLED1" … "BtnLED8" and "LED1" … "LED8".
+struct ControlLineControls {
+    const char* button;
+    const char* indicator;
+    const char* caption;
+};
+constexpr std::array<ControlLineControls, 4> ControlLineNames{{
+    {"BtnStrobe", "Strobe", "Strobe"},
+    {"BtnAutoF", "AFeed", "Auto Feed"},
+    {"BtnInit", "Init", "Init"},
+    {"BtnSLCT", "SLCT", "SLCT in"},
+}};
+
 struct FormFixture {
     ParallelPortModel port;
     QStringList reports;
-    TForm1 form{port, [this](const QString& message) { reports << message; }};
+    TForm1 form{port, [this](const QString& message) {
+                    reports << message;
+                }};
 
     FormFixture()
     {
@@ -37,7 +55,10 @@ struct FormFixture {
     }
 
     /// A real mouse click on the button named @p name.
-    void click(const QString& name) { QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton); }
+    void click(const QString& name)
+    {
+        QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton);
+    }
 
     /// The port operations since the last call, as trace lines ("out 0x0378 0x0404").
     QStringList takeOperations()
@@ -54,7 +75,7 @@ struct FormFixture {
     {
         int byte = 0;
         for (const auto& line : ParallelPort::DataLines)
-            byte |= led(QLatin1String(line.indicator)) ? line.weight : 0;
+            byte |= led(QStringLiteral("LED%1").arg(line.bit + 1)) ? line.weight : 0;
         return byte;
     }
 
@@ -62,8 +83,17 @@ struct FormFixture {
     QString controlLeds() const
     {
         QString flags;
+        for (const auto& names : ControlLineNames)
+            flags += led(QLatin1String(names.indicator)) ? QLatin1Char('1') : QLatin1Char('0');
+        return flags;
+    }
+
+    /// The control pins at high level, as flags in the order of controlLeds().
+    QString controlPins() const
+    {
+        QString flags;
         for (const auto& line : ParallelPort::ControlLines)
-            flags += led(QLatin1String(line.indicator)) ? QLatin1Char('1') : QLatin1Char('0');
+            flags += port.pinLevel(line.pin) ? QLatin1Char('1') : QLatin1Char('0');
         return flags;
     }
 

@@ -1,12 +1,16 @@
 #include "ALed.h"
 
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 class TestALed : public QObject {
     Q_OBJECT
 
 private slots:
     void testPictureFollowsValueAndColours();
+    void testValueChangedOnlyOnChange();
+    void testBlinkAlternatesOnlyWhileLit();
 };
 
 namespace {
@@ -20,17 +24,32 @@ QColor body(ThhALed& led)
 {
     return picture(led).pixelColor(15, 15);
 }
+
+// A shown LED at the window's size, left lit, with its unlit and its lit picture.
+struct ShownLed {
+    ThhALed led;
+    QImage unlit;
+    QImage lit;
+
+    ShownLed()
+    {
+        led.resize(22, 22);
+        led.show();
+        if (!QTest::qWaitForWindowExposed(&led))
+            qWarning("the LED was not exposed");
+        unlit = picture(led);
+        led.setValue(true);
+        lit = picture(led);
+    }
+};
 } // namespace
 
 void TestALed::testPictureFollowsValueAndColours()
 {
-    ThhALed led;
-    led.resize(22, 22);
-    led.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&led));
-    const QImage unlit = picture(led);
-    led.setValue(true);
-    const QImage lit = picture(led);
+    ShownLed shown;
+    ThhALed& led = shown.led;
+    const QImage& unlit = shown.unlit;
+    const QImage& lit = shown.lit;
     QVERIFY(lit != unlit);
     QVERIFY(body(led).red() > 200);
 
@@ -49,6 +68,56 @@ void TestALed::testPictureFollowsValueAndColours()
     led.setFalseColor(Qt::darkGreen);
     led.setValue(false);
     QVERIFY(body(led).green() > 60 && body(led).red() < 40);
+}
+
+void TestALed::testValueChangedOnlyOnChange()
+{
+    ThhALed led;
+    QSignalSpy spy(&led, &ThhALed::ValueChanged);
+    led.setValue(false); // already unlit
+    led.setValue(true);
+    led.setValue(true);
+    led.setBlink(true);
+    led.setTrueColor(Qt::blue);
+    led.setValue(false);
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(0).at(0).toBool(), true);
+    QCOMPARE(spy.at(1).at(0).toBool(), false);
+    QCOMPARE(led.property("Value").toBool(), false);
+}
+
+void TestALed::testBlinkAlternatesOnlyWhileLit()
+{
+    ShownLed shown;
+    ThhALed& led = shown.led;
+    const QImage& unlit = shown.unlit;
+    const QImage& lit = shown.lit;
+
+    // Blinking starts lit, then goes dark and lit again, the Value staying true.
+    led.setBlink(true);
+    QCOMPARE(picture(led), lit);
+    QTRY_VERIFY_WITH_TIMEOUT(picture(led) == unlit, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(picture(led) == lit, 10000);
+    QVERIFY(led.Value());
+
+    // Switched off in its dark phase, it is steadily lit.
+    QTRY_VERIFY_WITH_TIMEOUT(picture(led) == unlit, 10000);
+    led.setBlink(false);
+    QCOMPARE(picture(led), lit);
+
+    // An unlit LED set to blink stays dark for three blink phases.
+    led.setBlink(true);
+    led.setValue(false);
+    QTimer reference;
+    QSignalSpy ticks(&reference, &QTimer::timeout);
+    reference.start(500);
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(QTest::qWaitFor([&] { return ticks.count() > i; }, 10000));
+        QCOMPARE(picture(led), unlit);
+    }
+    // And lights at once when switched on.
+    led.setValue(true);
+    QCOMPARE(picture(led), lit);
 }
 
 QTEST_MAIN(TestALed)

@@ -101,8 +101,7 @@ void TestControlLines::testControlAndGroupCommands()
     QCOMPARE(f.form.IOport()->PortAddress(), DataPort);
     QCOMPARE(f.reports, QStringList{});
     // What the indicators show is what the pins do.
-    for (const auto& control : ControlLines)
-        QCOMPARE(f.port.pinLevel(control.pin), f.led(QLatin1String(control.indicator)));
+    QCOMPARE(f.controlPins(), f.controlLeds());
     QCOMPARE(f.port.dataRegister(), quint8(0));
 }
 
@@ -140,10 +139,9 @@ void TestControlLines::testProgrammerThatCannotStartIsReported_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("none on the PATH") << int(ProgrammerStandIn::Absent)
-                                      << "No such file or directory";
-    QTest::newRow("not executable") << int(ProgrammerStandIn::NotExecutable)
-                                    << "Permission denied";
+    QTest::newRow("none on the PATH")
+        << int(ProgrammerStandIn::Absent) << "No such file or directory";
+    QTest::newRow("not executable") << int(ProgrammerStandIn::NotExecutable) << "Permission denied";
 }
 
 void TestControlLines::testProgrammerThatCannotStartIsReported()

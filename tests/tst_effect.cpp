@@ -379,8 +379,7 @@ void TestEffect::testLigaTodosKeepsControlPinsHighWhileTicksRun()
         QCOMPARE(f.text("edBase"), QStringLiteral("$378"));
         QCOMPARE(f.controlLeds(), QStringLiteral("1111"));
         QCOMPARE(f.port.controlRegister(), ControlAllOn);
-        for (const auto& control : ControlLines)
-            QVERIFY(f.port.pinLevel(control.pin));
+        QCOMPARE(f.controlPins(), QStringLiteral("1111"));
     }
     QVERIFY(f.form.Timer1()->isActive());
     QCOMPARE(f.reports, QStringList{});

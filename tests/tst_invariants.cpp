@@ -136,8 +136,7 @@ void TestInvariants::testRandomActionsKeepPortRules()
                                  QLatin1String("is not a valid integer value")),
                              qPrintable(newReports.constFirst()));
                 QCOMPARE(f.form.IOport()->PortAddress(), DataPort);
-                for (const auto& control : ControlLines)
-                    QCOMPARE(f.port.pinLevel(control.pin), f.led(QLatin1String(control.indicator)));
+                QCOMPARE(f.controlPins(), f.controlLeds());
                 if (PinButtons.contains(action)) {
                     QCOMPARE(f.port.dataRegister(), quint8(f.dataLeds()));
                     QCOMPARE(f.form.DataValue(), f.dataLeds());

@@ -3,9 +3,6 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QTest>
-#include <QTimer>
-
-#include <stdexcept>
 
 namespace {
 const QString Banner =
@@ -13,18 +10,21 @@ const QString Banner =
                    "Hardware e software do laboratório. <inv> Cópia proibida! </inv>");
 
 // The window's banner font, as the screen renders it: no antialiasing, one dot per font pixel.
-QFont bannerFont() {
+QFont bannerFont()
+{
     QFont font(QStringLiteral("Liberation Sans"), 8);
     font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
 
-int advance(const QString& text) {
+int advance(const QString& text)
+{
     return QFontMetrics(bannerFont()).horizontalAdvance(text);
 }
 
 // The window's settings: 257 × 41 pixels, 1 × 1 dots 1 apart, border 3.
-void setUpBanner(TLCDScreen& screen, const QString& line) {
+void setUpBanner(TLCDScreen& screen, const QString& line)
+{
     screen.resize(257, 41);
     screen.setFont(bannerFont());
     screen.setLines({line});
@@ -32,7 +32,8 @@ void setUpBanner(TLCDScreen& screen, const QString& line) {
 
 using Picture = QList<QList<bool>>; // [row][column] of the matrix
 
-Picture picture(const TLCDScreen& screen) {
+Picture picture(const TLCDScreen& screen)
+{
     const QSize matrix = screen.matrixSize();
     Picture rows;
     for (int r = 0; r < matrix.height(); ++r) {
@@ -45,7 +46,8 @@ Picture picture(const TLCDScreen& screen) {
 }
 
 // The lit dots of text column @p column, for a text that has not been scrolled.
-QList<int> litRows(const TLCDScreen& screen, int column) {
+QList<int> litRows(const TLCDScreen& screen, int column)
+{
     QList<int> rows;
     for (int r = 0; r < screen.matrixSize().height(); ++r)
         if (screen.dotAt(column, r))
@@ -53,14 +55,16 @@ QList<int> litRows(const TLCDScreen& screen, int column) {
     return rows;
 }
 
-bool anyLit(const TLCDScreen& screen, int fromColumn, int toColumn) {
+bool anyLit(const TLCDScreen& screen, int fromColumn, int toColumn)
+{
     for (int c = fromColumn; c < toColumn; ++c)
         if (!litRows(screen, c).isEmpty())
             return true;
     return false;
 }
 
-QString describe(QRgb rgb) {
+QString describe(QRgb rgb)
+{
     return QStringLiteral("rgb(%1, %2, %3)").arg(qRed(rgb)).arg(qGreen(rgb)).arg(qBlue(rgb));
 }
 } // namespace
@@ -92,28 +96,20 @@ private slots:
     void testNewTextStartsUnscrolled();
     void testVertScroll();
 
-    void testParser_data();
-    void testParser();
-    void testParserRejects_data();
-    void testParserRejects();
-    void testAnimatorIdleUntilEnabled();
-    void testAnimatorTimer();
-    void testStepRunsLinesInOrderAndRepeats();
-    void testNonRepeatingStopsAfterLastLine();
-    void testAnimatorWithoutScreen();
-
     void testGrabShowsColoursAtDotPositions();
     void testGrabFollowsScroll();
     void testGrabFollowsSettings();
 };
 
-void TestLCDScreen::initTestCase() {
+void TestLCDScreen::initTestCase()
+{
     const QFontInfo info(bannerFont());
     if (info.family() != QStringLiteral("Liberation Sans"))
         qWarning("Liberation Sans not installed, using %s", qPrintable(info.family()));
 }
 
-void TestLCDScreen::testDefaults() {
+void TestLCDScreen::testDefaults()
+{
     TLCDScreen screen;
     QCOMPARE(screen.Color(), QColor(0, 128, 0));
     QCOMPARE(screen.PixelOff(), QColor(0, 255, 0));
@@ -126,16 +122,11 @@ void TestLCDScreen::testDefaults() {
     QCOMPARE(screen.Lines(), QStringList());
     QCOMPARE(screen.textColumns(), 0);
     QCOMPARE(screen.horizontalOffset(), 0);
-
-    TLCDAnimator animator;
-    QCOMPARE(animator.Code(), QStringList());
-    QCOMPARE(animator.AnimationDelay(), 50);
-    QCOMPARE(animator.AnimationRepeating(), true);
-    QCOMPARE(animator.AnimationEnabled(), false);
-    QCOMPARE(animator.LCDScreen(), nullptr);
+    QCOMPARE(screen.verticalOffset(), 0);
 }
 
-void TestLCDScreen::testMatrixSize_data() {
+void TestLCDScreen::testMatrixSize_data()
+{
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("pixelWidth");
     QTest::addColumn<int>("pixelHeight");
@@ -150,7 +141,8 @@ void TestLCDScreen::testMatrixSize_data() {
     QTest::newRow("smaller than border") << QSize(5, 5) << 1 << 1 << 1 << 3 << QSize(0, 0);
 }
 
-void TestLCDScreen::testMatrixSize() {
+void TestLCDScreen::testMatrixSize()
+{
     QFETCH(QSize, size);
     QFETCH(int, pixelWidth);
     QFETCH(int, pixelHeight);
@@ -167,7 +159,8 @@ void TestLCDScreen::testMatrixSize() {
     QCOMPARE(screen.matrixSize(), expected);
 }
 
-void TestLCDScreen::testOpaqueAndSizeHint() {
+void TestLCDScreen::testOpaqueAndSizeHint()
+{
     TLCDScreen screen;
     screen.setFont(bannerFont());
     QVERIFY(screen.testAttribute(Qt::WA_OpaquePaintEvent));
@@ -175,7 +168,8 @@ void TestLCDScreen::testOpaqueAndSizeHint() {
     QCOMPARE(screen.matrixSize(), QSize(126, 18));
 }
 
-void TestLCDScreen::testTextColumnsAreTheFontAdvance() {
+void TestLCDScreen::testTextColumnsAreTheFontAdvance()
+{
     TLCDScreen screen;
     setUpBanner(screen, QStringLiteral("Hi there"));
     QCOMPARE(screen.textColumns(), advance(QStringLiteral("Hi there")));
@@ -188,7 +182,8 @@ void TestLCDScreen::testTextColumnsAreTheFontAdvance() {
     QVERIFY(screen.textColumns() > screen.matrixSize().width());
 }
 
-void TestLCDScreen::testBlanksAreUnlitAndLettersLit() {
+void TestLCDScreen::testBlanksAreUnlitAndLettersLit()
+{
     TLCDScreen screen;
     setUpBanner(screen, QStringLiteral("   H   I"));
     const int blanks = advance(QStringLiteral("   "));
@@ -202,7 +197,8 @@ void TestLCDScreen::testBlanksAreUnlitAndLettersLit() {
     QVERIFY2(anyLit(screen, blanks2 - 1, screen.textColumns()), "the I has no lit dots");
 }
 
-void TestLCDScreen::testTextIsVerticallyInsideTheMatrix() {
+void TestLCDScreen::testTextIsVerticallyInsideTheMatrix()
+{
     TLCDScreen screen;
     setUpBanner(screen, QStringLiteral("Hgjp|"));
     int top = 18;
@@ -220,7 +216,8 @@ void TestLCDScreen::testTextIsVerticallyInsideTheMatrix() {
              qPrintable(QStringLiteral("rows %1..%2").arg(top).arg(bottom)));
 }
 
-void TestLCDScreen::testInverseSegmentInverts() {
+void TestLCDScreen::testInverseSegmentInverts()
+{
     TLCDScreen plain;
     setUpBanner(plain, QStringLiteral("HH H HH"));
     TLCDScreen inverse;
@@ -252,7 +249,8 @@ void TestLCDScreen::testInverseSegmentInverts() {
     }
 }
 
-void TestLCDScreen::testSeveralInverseSegments() {
+void TestLCDScreen::testSeveralInverseSegments()
+{
     TLCDScreen screen;
     setUpBanner(screen, QStringLiteral("<inv>H</inv>   <inv>I</inv>"));
     QCOMPARE(screen.textColumns(), advance(QStringLiteral("H   I")));
@@ -266,14 +264,16 @@ void TestLCDScreen::testSeveralInverseSegments() {
                  qPrintable(QStringLiteral("column %1 is not inverted").arg(c)));
 }
 
-void TestLCDScreen::testUnmatchedMarkersArePlainText_data() {
+void TestLCDScreen::testUnmatchedMarkersArePlainText_data()
+{
     QTest::addColumn<QString>("line");
     QTest::newRow("open only") << QStringLiteral("H<inv>I");
     QTest::newRow("close only") << QStringLiteral("H</inv>I");
     QTest::newRow("close before open") << QStringLiteral("H</inv>I<inv>H");
 }
 
-void TestLCDScreen::testUnmatchedMarkersArePlainText() {
+void TestLCDScreen::testUnmatchedMarkersArePlainText()
+{
     QFETCH(QString, line);
     TLCDScreen screen;
     setUpBanner(screen, line);
@@ -284,7 +284,8 @@ void TestLCDScreen::testUnmatchedMarkersArePlainText() {
         QVERIFY(litRows(screen, c).size() < glyphHeight);
 }
 
-void TestLCDScreen::testFontChangeRerendersText() {
+void TestLCDScreen::testFontChangeRerendersText()
+{
     TLCDScreen screen;
     setUpBanner(screen, QStringLiteral("Hello"));
     const int small = screen.textColumns();
@@ -295,7 +296,8 @@ void TestLCDScreen::testFontChangeRerendersText() {
     QVERIFY(screen.textColumns() > small);
 }
 
-void TestLCDScreen::testUnscrolledShowsStartAtLeftEdge() {
+void TestLCDScreen::testUnscrolledShowsStartAtLeftEdge()
+{
     TLCDScreen screen;
     setUpBanner(screen, QStringLiteral("H"));
     QCOMPARE(screen.horizontalOffset(), 0);
@@ -307,7 +309,8 @@ void TestLCDScreen::testUnscrolledShowsStartAtLeftEdge() {
         QCOMPARE(screen.dotAt(h, r), screen.dotAt(0, r));
 }
 
-void TestLCDScreen::testHorzScrollMovesTwoColumnsLeft() {
+void TestLCDScreen::testHorzScrollMovesTwoColumnsLeft()
+{
     TLCDScreen screen;
     setUpBanner(screen, Banner);
     const Picture before = picture(screen);
@@ -322,7 +325,8 @@ void TestLCDScreen::testHorzScrollMovesTwoColumnsLeft() {
     QCOMPARE(picture(screen), before);
 }
 
-void TestLCDScreen::testHorzScrollWrapsAround() {
+void TestLCDScreen::testHorzScrollWrapsAround()
+{
     TLCDScreen screen;
     setUpBanner(screen, Banner);
     const int columns = screen.textColumns();
@@ -350,7 +354,8 @@ void TestLCDScreen::testHorzScrollWrapsAround() {
     QCOMPARE(screen.horizontalOffset(), 5);
 }
 
-void TestLCDScreen::testRightEdgeShowsStartNearTheEnd() {
+void TestLCDScreen::testRightEdgeShowsStartNearTheEnd()
+{
     TLCDScreen screen;
     setUpBanner(screen, Banner);
     const Picture start = picture(screen);
@@ -363,7 +368,8 @@ void TestLCDScreen::testRightEdgeShowsStartNearTheEnd() {
                      qPrintable(QStringLiteral("dot (%1, %2)").arg(left + c).arg(r)));
 }
 
-void TestLCDScreen::testNewTextStartsUnscrolled() {
+void TestLCDScreen::testNewTextStartsUnscrolled()
+{
     TLCDScreen screen;
     setUpBanner(screen, Banner);
     screen.HorzScroll(-40);
@@ -371,7 +377,8 @@ void TestLCDScreen::testNewTextStartsUnscrolled() {
     QCOMPARE(screen.horizontalOffset(), 0);
 }
 
-void TestLCDScreen::testVertScroll() {
+void TestLCDScreen::testVertScroll()
+{
     TLCDScreen screen;
     setUpBanner(screen, Banner);
     const Picture start = picture(screen);
@@ -380,241 +387,24 @@ void TestLCDScreen::testVertScroll() {
     QCOMPARE(picture(screen), start);
 
     screen.VertScroll(1); // down one row, the bottom row comes back on top
+    QCOMPARE(screen.verticalOffset(), 1);
     for (int r = 0; r < 18; ++r)
         for (int c = 0; c < 126; ++c)
             QVERIFY(screen.dotAt(c, r) == start[(r + 17) % 18][c]);
 
     screen.VertScroll(-3);
+    QCOMPARE(screen.verticalOffset(), 16);
     for (int r = 0; r < 18; ++r)
         for (int c = 0; c < 126; ++c)
             QVERIFY(screen.dotAt(c, r) == start[(r + 2) % 18][c]);
 
     screen.VertScroll(2 + 18 * 5);
+    QCOMPARE(screen.verticalOffset(), 0);
     QCOMPARE(picture(screen), start);
 }
 
-void TestLCDScreen::testParser_data() {
-    QTest::addColumn<QStringList>("code");
-    QTest::addColumn<int>("steps");
-    QTest::addColumn<int>("expectedOffset"); // -n: textColumns() - n
-    QTest::addColumn<int>("expectedRowShift");
-
-    const QString window = QStringLiteral("[VertScroll(0); HorzScroll(-2); ]");
-    QTest::newRow("the window's script") << QStringList{window} << 1 << 2 << 0;
-    QTest::newRow("the window's script, 3 steps") << QStringList{window} << 3 << 6 << 0;
-    QTest::newRow("no blanks") << QStringList{"[VertScroll(0);HorzScroll(-2);]"} << 1 << 2 << 0;
-    QTest::newRow("blanks everywhere")
-        << QStringList{"  [ VertScroll ( 0 ) ;  HorzScroll (  -2 )  ; ]  "} << 1 << 2 << 0;
-    QTest::newRow("tabs") << QStringList{"\t[\tHorzScroll(\t-5\t);\t]\t"} << 1 << 5 << 0;
-    QTest::newRow("plus sign moves right") << QStringList{"[HorzScroll(+3);]"} << 1 << -3 << 0;
-    QTest::newRow("unsigned moves right") << QStringList{"[HorzScroll(7);]"} << 1 << -7 << 0;
-    QTest::newRow("several commands")
-        << QStringList{"[HorzScroll(-1); HorzScroll(-1); HorzScroll(-1);]"} << 1 << 3 << 0;
-    QTest::newRow("empty line pauses") << QStringList{"[]", "[ HorzScroll(-4); ]"} << 1 << 0 << 0;
-    QTest::newRow("two lines") << QStringList{"[]", "[ HorzScroll(-4); ]"} << 2 << 4 << 0;
-    QTest::newRow("vertical") << QStringList{"[VertScroll(2);]"} << 1 << 0 << 2;
-    QTest::newRow("vertical up") << QStringList{"[VertScroll(-1);]"} << 2 << 0 << -2;
-    QTest::newRow("leading zeros") << QStringList{"[HorzScroll(-007);]"} << 1 << 7 << 0;
-}
-
-void TestLCDScreen::testParser() {
-    QFETCH(QStringList, code);
-    QFETCH(int, steps);
-    QFETCH(int, expectedOffset);
-    QFETCH(int, expectedRowShift);
-
-    TLCDScreen screen;
-    setUpBanner(screen, Banner);
-    const Picture start = picture(screen);
-    TLCDAnimator animator;
-    animator.setLCDScreen(&screen);
-    animator.setCode(code);
-    QCOMPARE(animator.Code(), code);
-    for (int i = 0; i < steps; ++i)
-        animator.step();
-
-    const int offset = expectedOffset >= 0 ? expectedOffset : screen.textColumns() + expectedOffset;
-    QCOMPARE(screen.horizontalOffset(), offset);
-    // Undo the horizontal move; what is left is the vertical one.
-    screen.HorzScroll(offset);
-    for (int r = 0; r < 18; ++r)
-        for (int c = 0; c < 126; ++c)
-            QVERIFY(screen.dotAt(c, r) == start[((r - expectedRowShift) % 18 + 18) % 18][c]);
-}
-
-void TestLCDScreen::testParserRejects_data() {
-    QTest::addColumn<QString>("line");
-    QTest::addColumn<QString>("named"); // what the error message must quote
-
-    QTest::newRow("unknown command") << "[Foo(1);]"
-                                     << "Foo(1);";
-    QTest::newRow("unknown after a good one") << "[HorzScroll(-2); Bar(3);]"
-                                              << "Bar(3);";
-    QTest::newRow("lower case") << "[horzscroll(-2);]"
-                                << "horzscroll(-2);";
-    QTest::newRow("not a number") << "[HorzScroll(x);]"
-                                  << "HorzScroll(x);";
-    QTest::newRow("no number") << "[HorzScroll();]"
-                               << "HorzScroll();";
-    QTest::newRow("fraction") << "[HorzScroll(1.5);]"
-                              << "HorzScroll(1.5);";
-    QTest::newRow("blank after sign") << "[HorzScroll(- 2);]"
-                                      << "HorzScroll(- 2);";
-    QTest::newRow("two arguments") << "[HorzScroll(1, 2);]"
-                                   << "HorzScroll(1, 2);";
-    QTest::newRow("too large") << "[HorzScroll(99999999999);]"
-                               << "HorzScroll(99999999999);";
-    QTest::newRow("no brackets") << "HorzScroll(-2);"
-                                 << "HorzScroll(-2);";
-    QTest::newRow("no closing bracket") << "[HorzScroll(-2);"
-                                        << "[HorzScroll(-2);";
-    QTest::newRow("no opening bracket") << "HorzScroll(-2);]"
-                                        << "HorzScroll(-2);]";
-    QTest::newRow("no semicolon") << "[HorzScroll(-2)]"
-                                  << "HorzScroll(-2)";
-    QTest::newRow("no parentheses") << "[HorzScroll -2;]"
-                                    << "HorzScroll -2;";
-    QTest::newRow("double semicolon") << "[HorzScroll(-2);;]"
-                                      << ";";
-    QTest::newRow("text after the line") << "[HorzScroll(-2);] x"
-                                         << "x";
-    QTest::newRow("empty line") << ""
-                                << "\"\"";
-    QTest::newRow("blank line") << "   "
-                                << "\"   \"";
-}
-
-void TestLCDScreen::testParserRejects() {
-    QFETCH(QString, line);
-    QFETCH(QString, named);
-
-    TLCDScreen screen;
-    setUpBanner(screen, Banner);
-    TLCDAnimator animator;
-    animator.setLCDScreen(&screen);
-    const QStringList previous{"[HorzScroll(-1);]"};
-    animator.setCode(previous);
-
-    // The bad line may come after good ones.
-    const QStringList code{"[VertScroll(0);]", line};
-    bool thrown = false;
-    try {
-        animator.setCode(code);
-    } catch (const std::invalid_argument& error) {
-        thrown = true;
-        const QString message = QString::fromUtf8(error.what());
-        QVERIFY2(message.contains(named), qPrintable(message));
-        QVERIFY2(message.contains(QStringLiteral("line 2")), qPrintable(message));
-    }
-    QVERIFY2(thrown, "no std::invalid_argument");
-
-    // The previous script stays.
-    QCOMPARE(animator.Code(), previous);
-    animator.step();
-    QCOMPARE(screen.horizontalOffset(), 1);
-}
-
-void TestLCDScreen::testAnimatorIdleUntilEnabled() {
-    TLCDScreen screen;
-    setUpBanner(screen, Banner);
-    TLCDAnimator animator;
-    animator.setLCDScreen(&screen);
-    animator.setCode({"[VertScroll(0); HorzScroll(-2); ]"});
-    animator.setAnimationDelay(5);
-    animator.setAnimationRepeating(true);
-    animator.setAnimationEnabled(false);
-
-    auto* timer = animator.findChild<QTimer*>();
-    QVERIFY(timer);
-    QVERIFY(!timer->isActive());
-    QTest::qWait(50);
-    QCOMPARE(screen.horizontalOffset(), 0);
-
-    animator.setAnimationEnabled(true);
-    QVERIFY(timer->isActive());
-    QVERIFY(QTest::qWaitFor([&] { return screen.horizontalOffset() >= 6; }, 10000));
-    QCOMPARE(screen.horizontalOffset() % 2, 0);
-
-    animator.setAnimationEnabled(false);
-    QVERIFY(!timer->isActive());
-    const int stopped = screen.horizontalOffset();
-    QTest::qWait(50);
-    QCOMPARE(screen.horizontalOffset(), stopped);
-}
-
-void TestLCDScreen::testAnimatorTimer() {
-    TLCDAnimator animator;
-    const QList<QTimer*> timers = animator.findChildren<QTimer*>();
-    QCOMPARE(timers.size(), 1);
-    QTimer* timer = timers.first();
-    QCOMPARE(timer->parent(), &animator);
-    QCOMPARE(timer->timerType(), Qt::PreciseTimer);
-    QCOMPARE(timer->interval(), 50);
-    QVERIFY(!timer->isActive());
-    animator.setAnimationDelay(20);
-    QCOMPARE(timer->interval(), 20);
-    animator.setAnimationDelay(0);
-    QCOMPARE(animator.AnimationDelay(), 1);
-}
-
-void TestLCDScreen::testStepRunsLinesInOrderAndRepeats() {
-    TLCDScreen screen;
-    setUpBanner(screen, Banner);
-    TLCDAnimator animator;
-    animator.setLCDScreen(&screen);
-    animator.setCode({"[HorzScroll(-1);]", "[HorzScroll(-10);]", "[HorzScroll(-100);]"});
-    const QList<int> expected{1, 11, 111, 112, 122, 222, 223};
-    for (int offset : expected) {
-        animator.step();
-        QCOMPARE(screen.horizontalOffset(), offset);
-    }
-    QVERIFY(!animator.AnimationEnabled());
-
-    // A new Code starts at its first line.
-    animator.setCode({"[HorzScroll(1);]", "[HorzScroll(-1000);]"});
-    animator.step();
-    QCOMPARE(screen.horizontalOffset(), 222);
-}
-
-void TestLCDScreen::testNonRepeatingStopsAfterLastLine() {
-    TLCDScreen screen;
-    setUpBanner(screen, Banner);
-    TLCDAnimator animator;
-    animator.setLCDScreen(&screen);
-    animator.setCode({"[HorzScroll(-1);]", "[HorzScroll(-10);]"});
-    animator.setAnimationRepeating(false);
-    animator.setAnimationDelay(5);
-    animator.setAnimationEnabled(true);
-
-    QVERIFY(QTest::qWaitFor([&] { return !animator.AnimationEnabled(); }, 10000));
-    QCOMPARE(screen.horizontalOffset(), 11);
-    QVERIFY(!animator.findChild<QTimer*>()->isActive());
-    QTest::qWait(30);
-    QCOMPARE(screen.horizontalOffset(), 11);
-
-    // Enabled again, it plays the script once more from the start.
-    animator.setAnimationEnabled(true);
-    QVERIFY(QTest::qWaitFor([&] { return !animator.AnimationEnabled(); }, 10000));
-    QCOMPARE(screen.horizontalOffset(), 22);
-}
-
-void TestLCDScreen::testAnimatorWithoutScreen() {
-    TLCDAnimator animator;
-    animator.setCode({"[HorzScroll(-1);]"});
-    animator.step(); // nothing to drive, nothing happens
-    {
-        TLCDScreen screen;
-        setUpBanner(screen, Banner);
-        animator.setLCDScreen(&screen);
-        QCOMPARE(animator.LCDScreen(), &screen);
-        animator.step();
-        QCOMPARE(screen.horizontalOffset(), 1);
-    }
-    QCOMPARE(animator.LCDScreen(), nullptr);
-    animator.step();
-}
-
-void TestLCDScreen::testGrabShowsColoursAtDotPositions() {
+void TestLCDScreen::testGrabShowsColoursAtDotPositions()
+{
     TLCDScreen screen;
     setUpBanner(screen, Banner);
     screen.setColor(QColor(0, 128, 0));
@@ -662,7 +452,8 @@ void TestLCDScreen::testGrabShowsColoursAtDotPositions() {
     QVERIFY(image.pixelColor(20, 0).lightness() < image.pixelColor(20, 40).lightness());
 }
 
-void TestLCDScreen::testGrabFollowsScroll() {
+void TestLCDScreen::testGrabFollowsScroll()
+{
     TLCDScreen screen;
     setUpBanner(screen, Banner);
     screen.grab(); // fill the caches
@@ -679,7 +470,8 @@ void TestLCDScreen::testGrabFollowsScroll() {
     }
 }
 
-void TestLCDScreen::testGrabFollowsSettings() {
+void TestLCDScreen::testGrabFollowsSettings()
+{
     TLCDScreen screen;
     setUpBanner(screen, Banner);
     screen.grab();

@@ -1,5 +1,6 @@
 #include "ALed.h"
 #include "FormFixture.h"
+#include "LCDAnimator.h"
 #include "LCDScreen.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 
 using namespace ParallelPort;
 
@@ -14,10 +16,15 @@ class TestWindow : public QObject {
     Q_OBJECT
 
 private slots:
+    void testWindowNameTitleAndSize();
     void testLayout_data();
     void testLayout();
     void testCaptionsFitTheirControls();
     void testTabOrder();
+    void testTipoKeyboard_data();
+    void testTipoKeyboard();
+    void testRegisterCaptionsShowTheirLeadingBlank_data();
+    void testRegisterCaptionsShowTheirLeadingBlank();
     void testIndicatorColours();
     void testStartUpIdlesThePortAndStartsTheBanner();
     void testRefusedStartUpReportsAndLeavesTheBannerStill();
@@ -25,6 +32,15 @@ private slots:
     void testCloseButtonClosesWithoutWriting_data();
     void testCloseButtonClosesWithoutWriting();
 };
+
+void TestWindow::testWindowNameTitleAndSize()
+{
+    FormFixture f;
+    QCOMPARE(f.form.objectName(), QStringLiteral("Form1"));
+    QCOMPARE(f.form.windowTitle(), QStringLiteral("Tester porta paralela e programador ATMEL"));
+    QCOMPARE(f.form.size(), QSize(442, 493));
+    QCOMPARE(f.form.pos(), QPoint(276, 140));
+}
 
 void TestWindow::testLayout_data()
 {
@@ -66,11 +82,12 @@ void TestWindow::testLayout_data()
     row("Edit2", "QLineEdit", {344, 56, 41, 21}, " $37A ");
     label("Label12", 248, 96, "Sinais de Controle:");
     const char* controlPins[] = {"PINO 1", "PINO 14", "PINO 16", "PINO 17"};
-    for (const auto& line : ControlLines) {
-        const int y = 120 + 32 * line.bit;
-        row(line.button, "QPushButton", {248, y, 75, 25}, line.caption);
-        row(line.indicator, "ThhALed", {336, y, 22, 22}, {}, false);
-        label("Label" + QByteArray::number(13 + line.bit), 368, y + 8, controlPins[line.bit]);
+    for (int bit = 0; bit < 4; ++bit) {
+        const int y = 120 + 32 * bit;
+        const auto& names = ControlLineNames[bit];
+        row(names.button, "QPushButton", {248, y, 75, 25}, names.caption);
+        row(names.indicator, "ThhALed", {336, y, 22, 22}, {}, false);
+        label("Label" + QByteArray::number(13 + bit), 368, y + 8, controlPins[bit]);
     }
     row("BtnAllON", "QPushButton", {248, 248, 161, 25}, "Liga todos");
     row("BtnAllOFF", "QPushButton", {248, 280, 161, 25}, "Desliga todos");
@@ -91,10 +108,6 @@ void TestWindow::testLayout()
     QFETCH(bool, visible);
 
     FormFixture f;
-    QCOMPARE(f.form.objectName(), QStringLiteral("Form1"));
-    QCOMPARE(f.form.windowTitle(), QStringLiteral("Tester porta paralela e programador ATMEL"));
-    QCOMPARE(f.form.size(), QSize(442, 493));
-
     auto* w = f.child(QString::fromLatin1(QTest::currentDataTag()));
     QCOMPARE(QString::fromLatin1(w->metaObject()->className()), kind);
     QCOMPARE(w->parentWidget(), &f.form);
@@ -162,12 +175,132 @@ void TestWindow::testTabOrder()
         order << name;
     }
     QStringList expected{"edBase", "edCont", "bitBtnFechar", "RGmodo_0"};
-    for (const auto& line : DataLines)
-        expected << QLatin1String(line.button);
-    for (const auto& line : ControlLines)
-        expected << QLatin1String(line.button);
-    expected << "BtnAllON" << "BtnAllOFF" << "BtnReset" << "BtnATMEL" << "Edit1" << "Edit2";
+    for (int k = 1; k <= 8; ++k)
+        expected << QStringLiteral("BtnLED%1").arg(k);
+    for (const auto& names : ControlLineNames)
+        expected << QLatin1String(names.button);
+    expected << "BtnAllON"
+             << "BtnAllOFF"
+             << "BtnReset"
+             << "BtnATMEL"
+             << "Edit1"
+             << "Edit2";
     QCOMPARE(order, expected);
+}
+
+void TestWindow::testTipoKeyboard_data()
+{
+    QTest::addColumn<QString>("selected"); // the item selected (with the mouse) beforehand
+    QTest::addColumn<QString>("focus");    // the control that has the focus before the keys
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("expectedSelected");
+    QTest::addColumn<QString>("expectedFocus");
+    QTest::addColumn<int>("changes"); // how often RGmodoClick is raised
+
+    const auto row = [](const char* name, const char* selected, const char* focus, const char* keys,
+                        const char* expectedSelected, const char* expectedFocus, int changes) {
+        QTest::newRow(name) << selected << focus << keys << expectedSelected << expectedFocus
+                            << changes;
+    };
+    row("Right", "", "RGmodo_0", "Right", "RGmodo_1", "RGmodo_1", 1);
+    row("Down", "", "RGmodo_0", "Down", "RGmodo_1", "RGmodo_1", 1);
+    row("Left wraps to the last", "", "RGmodo_0", "Left", "RGmodo_1", "RGmodo_1", 1);
+    row("Up wraps to the last", "", "RGmodo_0", "Up", "RGmodo_1", "RGmodo_1", 1);
+    row("Right wraps to the first", "RGmodo_1", "RGmodo_1", "Right", "RGmodo_0", "RGmodo_0", 1);
+    row("Down wraps to the first", "RGmodo_1", "RGmodo_1", "Down", "RGmodo_0", "RGmodo_0", 1);
+    row("Left", "RGmodo_1", "RGmodo_1", "Left", "RGmodo_0", "RGmodo_0", 1);
+    row("Up", "RGmodo_1", "RGmodo_1", "Up", "RGmodo_0", "RGmodo_0", 1);
+    row("each arrow raises the click", "", "RGmodo_0", "Right Down Left Up Down", "RGmodo_1",
+        "RGmodo_1", 5);
+    row("Space on the selected item", "", "RGmodo_0", "Space", "RGmodo_0", "RGmodo_0", 0);
+    row("Tab enters at the selected item", "", "bitBtnFechar", "Tab", "RGmodo_0", "RGmodo_0", 0);
+    row("Shift+Tab enters at the selected item", "", "BtnLED1", "Backtab", "RGmodo_0", "RGmodo_0",
+        0);
+    row("Tab enters at the second when selected", "RGmodo_1", "bitBtnFechar", "Tab", "RGmodo_1",
+        "RGmodo_1", 0);
+    row("Shift+Tab enters at the second when selected", "RGmodo_1", "BtnLED1", "Backtab",
+        "RGmodo_1", "RGmodo_1", 0);
+    row("one tab stop: Tab leaves", "", "RGmodo_0", "Tab", "RGmodo_0", "BtnLED1", 0);
+    row("one tab stop: Shift+Tab leaves", "", "RGmodo_0", "Backtab", "RGmodo_0", "bitBtnFechar", 0);
+    row("after an arrow, Tab leaves", "", "RGmodo_0", "Right Tab", "RGmodo_1", "BtnLED1", 1);
+    row("after an arrow, Shift+Tab comes back to it", "", "RGmodo_0", "Right Tab Backtab",
+        "RGmodo_1", "RGmodo_1", 1);
+}
+
+void TestWindow::testTipoKeyboard()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, focus);
+    QFETCH(QString, keys);
+    QFETCH(QString, expectedSelected);
+    QFETCH(QString, expectedFocus);
+    QFETCH(int, changes);
+
+    FormFixture f;
+    QApplication::setActiveWindow(&f.form);
+    QVERIFY(QTest::qWaitForWindowActive(&f.form));
+    if (!selected.isEmpty())
+        f.click(selected);
+    f.click("spBtnLEDs"); // started and stopped again: PatternIndex 0, the effect off
+    f.click("spBtnLEDs");
+    QCOMPARE(f.form.PatternIndex(), 0);
+    f.takeOperations();
+
+    QList<QAbstractButton*> items{f.child<QAbstractButton>("RGmodo_0"),
+                                  f.child<QAbstractButton>("RGmodo_1")};
+    int raised = 0;
+    for (QAbstractButton* item : items)
+        connect(item, &QAbstractButton::toggled, this, [&raised](bool on) { raised += on; });
+
+    f.child(focus)->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    const QMap<QString, Qt::Key> names{{"Right", Qt::Key_Right}, {"Left", Qt::Key_Left},
+                                       {"Up", Qt::Key_Up},       {"Down", Qt::Key_Down},
+                                       {"Tab", Qt::Key_Tab},     {"Backtab", Qt::Key_Backtab},
+                                       {"Space", Qt::Key_Space}};
+    for (const QString& key : keys.split(QLatin1Char(' ')))
+        QTest::keyClick(QApplication::focusWidget(), names.value(key));
+
+    QCOMPARE(f.child<QAbstractButton>(expectedSelected)->isChecked(), true);
+    QCOMPARE(QApplication::focusWidget()->objectName(), expectedFocus);
+    QCOMPARE(raised, changes);
+    QCOMPARE(f.form.PatternIndex(), changes > 0 ? -1 : 0);
+    QCOMPARE(f.takeOperations(), QStringList{});
+}
+
+void TestWindow::testRegisterCaptionsShowTheirLeadingBlank_data()
+{
+    QTest::addColumn<bool>("tabbedThrough");
+    QTest::newRow("at start-up") << false;
+    QTest::newRow("after Tab through both") << true;
+}
+
+void TestWindow::testRegisterCaptionsShowTheirLeadingBlank()
+{
+    QFETCH(bool, tabbedThrough);
+    FormFixture f;
+    if (tabbedThrough) {
+        QApplication::setActiveWindow(&f.form);
+        QVERIFY(QTest::qWaitForWindowActive(&f.form));
+        f.child("BtnATMEL")->setFocus();
+        for (const char* next : {"Edit1", "Edit2", "edBase"}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QLatin1String(next));
+        }
+    }
+    for (const char* name : {"Edit1", "Edit2"}) {
+        auto* caption = f.child<QLineEdit>(name);
+        const QImage image = caption->grab().toImage();
+        int firstInk = image.width();
+        for (int x = image.width() - 1; x >= 0; --x)
+            for (int y = 0; y < image.height(); ++y)
+                if (image.pixelColor(x, y).lightness() < 150)
+                    firstInk = x;
+        // A caption scrolled to its end would put the "$" where the blank belongs.
+        const int blank = caption->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+        QVERIFY2(firstInk >= blank,
+                 qPrintable(QStringLiteral("%1: ink from column %2").arg(name).arg(firstInk)));
+    }
 }
 
 void TestWindow::testIndicatorColours()
@@ -178,9 +311,12 @@ void TestWindow::testIndicatorColours()
         QColor on, off;
     };
     const Expected leds[] = {
-        {"LED1", Qt::red, QColor(128, 0, 0)},          {"LED8", Qt::red, QColor(128, 0, 0)},
-        {"Strobe", QColor(0, 255, 0), QColor(0, 128, 0)}, {"AFeed", Qt::yellow, QColor(128, 128, 0)},
-        {"Init", QColor(255, 200, 100), QColor(210, 135, 0)}, {"SLCT", Qt::red, QColor(128, 0, 0)},
+        {"LED1", Qt::red, QColor(128, 0, 0)},
+        {"LED8", Qt::red, QColor(128, 0, 0)},
+        {"Strobe", QColor(0, 255, 0), QColor(0, 128, 0)},
+        {"AFeed", Qt::yellow, QColor(128, 128, 0)},
+        {"Init", QColor(255, 200, 100), QColor(210, 135, 0)},
+        {"SLCT", Qt::red, QColor(128, 0, 0)},
     };
     for (const auto& e : leds) {
         auto* led = f.child<ThhALed>(e.name);
@@ -246,7 +382,12 @@ void TestWindow::testRefusedStartUpReportsAndLeavesTheBannerStill()
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QVERIFY(!form->LCDAnimator1()->AnimationEnabled());
-    QTest::qWait(150);
+    // Three of the banner's beats pass, counted by a timer like its own.
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    QSignalSpy beats(&beat, &QTimer::timeout);
+    beat.start(50);
+    QVERIFY2(QTest::qWaitFor([&] { return beats.count() >= 3; }, 10000), "three beats");
     QCOMPARE(form->findChild<TLCDScreen*>("LCDScreen1")->horizontalOffset(), 0);
 }
 

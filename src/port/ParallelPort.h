@@ -26,35 +26,22 @@ constexpr quint8 ControlAutoFeedOn = 9; ///< pin 14 high only
 constexpr quint8 ControlInitOn = 15;    ///< pin 16 high only
 constexpr quint8 ControlSelectInOn = 3; ///< pin 17 high only
 
-/// Control register bits that are inverted between register and connector.
-constexpr quint8 ControlInvertedMask = 0x0B;
-
-/// Texts of the window's address box.
-constexpr const char* AddressTextData = "$378";
-constexpr const char* AddressTextControl = "$37A";
-constexpr const char* AddressTextBoth = "$37A e $378";
-
 /// One data line: bit n of DataPort drives pin n + 2.
 struct DataLine {
     int bit;
     quint8 weight;
     int pin;
-    const char* caption;   ///< its button's caption
-    const char* button;    ///< its button's name
-    const char* indicator; ///< its LED indicator's name
-    const char* pinLabel;  ///< the label beside the indicator
-    const char* signal;    ///< the connector's signal name
 };
 
 constexpr std::array<DataLine, 8> DataLines{{
-    {0, 0x01, 2, "LED1", "BtnLED1", "LED1", "PINO 2", "D0"},
-    {1, 0x02, 3, "LED2", "BtnLED2", "LED2", "PINO 3", "D1"},
-    {2, 0x04, 4, "LED3", "BtnLED3", "LED3", "PINO 4", "D2"},
-    {3, 0x08, 5, "LED4", "BtnLED4", "LED4", "PINO 5", "D3"},
-    {4, 0x10, 6, "LED5", "BtnLED5", "LED5", "PINO 6", "D4"},
-    {5, 0x20, 7, "LED6", "BtnLED6", "LED6", "PINO 7", "D5"},
-    {6, 0x40, 8, "LED7", "BtnLED7", "LED7", "PINO 8", "D6"},
-    {7, 0x80, 9, "LED8", "BtnLED8", "LED8", "PINO 9", "D7"},
+    {0, 0x01, 2},
+    {1, 0x02, 3},
+    {2, 0x04, 4},
+    {3, 0x08, 5},
+    {4, 0x10, 6},
+    {5, 0x20, 7},
+    {6, 0x40, 8},
+    {7, 0x80, 9},
 }};
 
 /// One control line: bit n of ControlPort drives a pin, inverted for bits 0, 1 and 3.
@@ -62,22 +49,14 @@ struct ControlLine {
     int bit;
     bool inverted;
     int pin;
-    const char* line;      ///< the line's name
-    const char* caption;   ///< its button's caption
-    const char* button;    ///< its button's name
-    const char* indicator; ///< its LED indicator's name
-    const char* pinLabel;  ///< the label beside the indicator
-    const char* signal;    ///< the connector's signal name
-    quint8 onCode;         ///< the control code that raises this pin alone
+    quint8 onCode; ///< the control code that raises this pin alone
 };
 
 constexpr std::array<ControlLine, 4> ControlLines{{
-    {0, true, 1, "Strobe", "Strobe", "BtnStrobe", "Strobe", "PINO 1", "nStrobe", ControlStrobeOn},
-    {1, true, 14, "Auto Feed", "Auto Feed", "BtnAutoF", "AFeed", "PINO 14", "nAutoFd",
-     ControlAutoFeedOn},
-    {2, false, 16, "Init", "Init", "BtnInit", "Init", "PINO 16", "nInit", ControlInitOn},
-    {3, true, 17, "Select In", "SLCT in", "BtnSLCT", "SLCT", "PINO 17", "nSelectIn",
-     ControlSelectInOn},
+    {0, true, 1, ControlStrobeOn},
+    {1, true, 14, ControlAutoFeedOn},
+    {2, false, 16, ControlInitOn},
+    {3, true, 17, ControlSelectInOn},
 }};
 
 /// What a connector pin carries.
@@ -91,18 +70,30 @@ struct ConnectorPin {
 
 /// The 25 pins of the port's female DB-25 connector, in pin order.
 constexpr std::array<ConnectorPin, 25> ConnectorPins{{
-    {1, PinKind::Control, "nStrobe"},  {2, PinKind::Data, "D0"},
-    {3, PinKind::Data, "D1"},          {4, PinKind::Data, "D2"},
-    {5, PinKind::Data, "D3"},          {6, PinKind::Data, "D4"},
-    {7, PinKind::Data, "D5"},          {8, PinKind::Data, "D6"},
-    {9, PinKind::Data, "D7"},          {10, PinKind::Status, "nAck"},
-    {11, PinKind::Status, "Busy"},     {12, PinKind::Status, "PaperOut"},
-    {13, PinKind::Status, "Select"},   {14, PinKind::Control, "nAutoFd"},
-    {15, PinKind::Status, "nError"},   {16, PinKind::Control, "nInit"},
-    {17, PinKind::Control, "nSelectIn"}, {18, PinKind::Ground, "GND"},
-    {19, PinKind::Ground, "GND"},      {20, PinKind::Ground, "GND"},
-    {21, PinKind::Ground, "GND"},      {22, PinKind::Ground, "GND"},
-    {23, PinKind::Ground, "GND"},      {24, PinKind::Ground, "GND"},
+    {1, PinKind::Control, "nStrobe"},
+    {2, PinKind::Data, "D0"},
+    {3, PinKind::Data, "D1"},
+    {4, PinKind::Data, "D2"},
+    {5, PinKind::Data, "D3"},
+    {6, PinKind::Data, "D4"},
+    {7, PinKind::Data, "D5"},
+    {8, PinKind::Data, "D6"},
+    {9, PinKind::Data, "D7"},
+    {10, PinKind::Status, "nAck"},
+    {11, PinKind::Status, "Busy"},
+    {12, PinKind::Status, "PaperOut"},
+    {13, PinKind::Status, "Select"},
+    {14, PinKind::Control, "nAutoFd"},
+    {15, PinKind::Status, "nError"},
+    {16, PinKind::Control, "nInit"},
+    {17, PinKind::Control, "nSelectIn"},
+    {18, PinKind::Ground, "GND"},
+    {19, PinKind::Ground, "GND"},
+    {20, PinKind::Ground, "GND"},
+    {21, PinKind::Ground, "GND"},
+    {22, PinKind::Ground, "GND"},
+    {23, PinKind::Ground, "GND"},
+    {24, PinKind::Ground, "GND"},
     {25, PinKind::Ground, "GND"},
 }};
 

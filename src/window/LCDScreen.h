@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
+#include <QPixmap>
 #include <QStringList>
 #include <QWidget>
 
-#include <memory>
-
-class QPixmap;
+#include <cstdint>
+#include <vector>
 
 /**
  * A dot-matrix LCD panel that shows one line of text as lit dots and scrolls it.
@@ -49,25 +50,24 @@ class TLCDScreen : public QWidget {
 
 public:
     explicit TLCDScreen(QWidget* parent = nullptr);
-    ~TLCDScreen() override;
 
-    QColor Color() const;
+    QColor Color() const { return m_color; }
     void setColor(const QColor& color);
-    QColor PixelOff() const;
+    QColor PixelOff() const { return m_pixelOff; }
     void setPixelOff(const QColor& color);
-    QColor TextColor() const;
+    QColor TextColor() const { return m_textColor; }
     void setTextColor(const QColor& color);
-    int Intensity() const;
+    int Intensity() const { return m_intensity; }
     void setIntensity(int intensity);
-    int PixelWidth() const;
+    int PixelWidth() const { return m_pixelWidth; }
     void setPixelWidth(int width);
-    int PixelHeight() const;
+    int PixelHeight() const { return m_pixelHeight; }
     void setPixelHeight(int height);
-    int PixelSpacing() const;
+    int PixelSpacing() const { return m_pixelSpacing; }
     void setPixelSpacing(int spacing);
-    int BorderSpace() const;
+    int BorderSpace() const { return m_borderSpace; }
     void setBorderSpace(int space);
-    QStringList Lines() const;
+    QStringList Lines() const { return m_lines; }
     void setLines(const QStringList& lines);
 
     /// Moves the text @p dots dot columns right (negative: left), wrapping around.
@@ -78,9 +78,11 @@ public:
     /// Dot columns × dot rows that fit in the widget.
     QSize matrixSize() const;
     /// How many dot columns the text has been scrolled left, 0 .. textColumns() - 1.
-    int horizontalOffset() const;
+    int horizontalOffset() const { return m_hOffset; }
+    /// How many dot rows the text has been scrolled down, 0 .. matrixSize().height() - 1.
+    int verticalOffset() const { return m_vOffset; }
     /// The width of the rendered text line in dot columns.
-    int textColumns() const;
+    int textColumns() const { return m_textColumns; }
     /// Whether the dot at (@p column, @p row) of the matrix is lit now.
     bool dotAt(int column, int row) const;
 
@@ -92,59 +94,38 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    template <typename T> void changeSetting(T& setting, const T& value);
     void settingChanged();
+    void clearCache();
     void renderText();
     QRect matrixRect() const;
     int textTop() const;
+    int pitchX() const { return m_pixelWidth + m_pixelSpacing; }
+    int pitchY() const { return m_pixelHeight + m_pixelSpacing; }
+    bool textDot(int column, int row) const;
+    QColor litColor() const;
     QPixmap renderFrame() const;
     void renderMatrix();
 
-    struct Private;
-    const std::unique_ptr<Private> d;
-};
+    QColor m_color{0, 128, 0};
+    QColor m_pixelOff{0, 255, 0};
+    QColor m_textColor{255, 255, 255};
+    int m_intensity = 127;
+    int m_pixelWidth = 1;
+    int m_pixelHeight = 1;
+    int m_pixelSpacing = 1;
+    int m_borderSpace = 3;
+    QStringList m_lines;
 
-/**
- * Runs a script of display commands on a TLCDScreen, one script line every AnimationDelay ms.
- *
- * A line is a bracketed list of commands, each ending in ';': "[VertScroll(0); HorzScroll(-2); ]".
- * The commands understood are VertScroll(n) and HorzScroll(n) with a signed decimal n; spaces
- * and tabs may surround every token. Setting a Code with anything else throws
- * std::invalid_argument naming what was not understood and keeps the previous Code. The
- * animator's timer runs only while AnimationEnabled is true.
- */
-class TLCDAnimator : public QObject {
-    Q_OBJECT
-    /// The script, one line per step. Setting it restarts at the first line. Default empty.
-    Q_PROPERTY(QStringList Code READ Code WRITE setCode)
-    /// Milliseconds between two steps, at least 1. Default 50.
-    Q_PROPERTY(int AnimationDelay READ AnimationDelay WRITE setAnimationDelay)
-    /// Whether the script starts again after its last line; if not, the animation ends there
-    /// (AnimationEnabled becomes false and the next step is the first line). Default true.
-    Q_PROPERTY(bool AnimationRepeating READ AnimationRepeating WRITE setAnimationRepeating)
-    /// Whether the animation runs. Default false.
-    Q_PROPERTY(bool AnimationEnabled READ AnimationEnabled WRITE setAnimationEnabled)
+    // The rendered text: m_textColumns dots per row, row by row; 1 = lit.
+    std::vector<std::uint8_t> m_dots;
+    int m_textColumns = 0;
+    int m_textRows = 0;
 
-public:
-    explicit TLCDAnimator(QObject* parent = nullptr);
-    ~TLCDAnimator() override;
+    int m_hOffset = 0; // dot columns scrolled left
+    int m_vOffset = 0; // dot rows scrolled down
 
-    /// The screen the script drives; none by default. It may be destroyed before the animator.
-    void setLCDScreen(TLCDScreen* screen);
-    TLCDScreen* LCDScreen() const;
-
-    QStringList Code() const;
-    void setCode(const QStringList& code);
-    int AnimationDelay() const;
-    void setAnimationDelay(int milliseconds);
-    bool AnimationRepeating() const;
-    void setAnimationRepeating(bool repeating);
-    bool AnimationEnabled() const;
-    void setAnimationEnabled(bool enabled);
-
-    /// Runs the next script line now, enabled or not.
-    void step();
-
-private:
-    struct Private;
-    const std::unique_ptr<Private> d;
+    // Painting caches, cleared by any change of a setting or the size.
+    QPixmap m_frame; // the whole widget without dots: background and border
+    QImage m_matrix; // the matrix area: the gaps filled once, the dots written at every paint
 };

@@ -2,7 +2,7 @@
 
 #include "ALed.h"
 #include "IOport.h"
-#include "LCDScreen.h"
+#include "LCDAnimator.h"
 #include "ParallelPort.h"
 #include "StrToInt.h"
 #include "ui_Unit1.h"
@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
-#include <optional>
 
 using namespace ParallelPort;
 
@@ -29,27 +28,10 @@ constexpr int EffectIntervalMs = 100;
 constexpr int BannerDelayMs = 50;
 const QStringList BannerScript{QStringLiteral("[VertScroll(0); HorzScroll(-2); ]")};
 
-// Mode 1: the data indicators lit at BarStep 1..16; a bar that grows from LED1 to LED8 and
-// then shrinks from the LED1 side.
-constexpr std::array<quint8, 16> BarTable{0x01, 0x03, 0x07, 0x0F, 0x1F, 0x3F, 0x7F, 0xFF,
-                                          0xFE, 0xFC, 0xF8, 0xF0, 0xE0, 0xC0, 0x80, 0x00};
-
-// Mode 2: per PatternIndex 0..6, the byte for the port (none: keep PortData), the indicators
-// switched off, then the indicators toggled.
-struct PatternRow {
-    std::optional<quint8> portData;
-    quint8 switchOff;
-    quint8 toggle;
-};
-const std::array<PatternRow, 7> PatternTable{{
-    {0x81, 0x00, 0x81},
-    {0x42, 0x00, 0x42},
-    {0x24, 0x00, 0x24},
-    {0x18, 0x00, 0x18},
-    {0x24, 0x18, 0x24},
-    {0x42, 0x00, 0x42},
-    {std::nullopt, 0x81, 0x00},
-}};
+// What the address box shows: the register the last action used.
+const QString AddressTextData = QStringLiteral("$378");
+const QString AddressTextControl = QStringLiteral("$37A");
+const QString AddressTextBoth = QStringLiteral("$37A e $378");
 
 // The close button's glyph: a cross in the button's text colour. It is drawn rather than
 // taken from the style, whose close icon is read from image files, and reading any image file
@@ -75,7 +57,7 @@ QString byteBoxText(qint32 value)
 
 } // namespace
 
-TForm1::TForm1(IOSpace& space, ErrorReport report, QWidget* parent)
+TForm1::TForm1(IOSpace& space, ErrorHandler report, QWidget* parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::TForm1>())
     , m_report(std::move(report))
@@ -95,6 +77,10 @@ TForm1::TForm1(IOSpace& space, ErrorReport report, QWidget* parent)
         QPalette palette = caption->palette();
         palette.setBrush(QPalette::Base, palette.window());
         caption->setPalette(palette);
+        // A text wider than its box scrolls to keep the cursor in view, and setText and Tab
+        // leave the cursor at the end; the caption reads from its start whenever at rest.
+        caption->setCursorPosition(0);
+        caption->installEventFilter(this);
     }
 
     m_ioport->setObjectName(QStringLiteral("IOport"));
@@ -107,10 +93,8 @@ TForm1::TForm1(IOSpace& space, ErrorReport report, QWidget* parent)
     m_animator->setAnimationDelay(BannerDelayMs);
     m_animator->setAnimationRepeating(true);
 
-    for (const auto& line : DataLines)
-        m_dataLeds[line.bit] = findChild<ThhALed*>(QLatin1String(line.indicator));
-    for (const auto& line : ControlLines)
-        m_controlLeds[line.bit] = findChild<ThhALed*>(QLatin1String(line.indicator));
+    m_dataLeds = {ui->LED1, ui->LED2, ui->LED3, ui->LED4, ui->LED5, ui->LED6, ui->LED7, ui->LED8};
+    m_controlLeds = {ui->Strobe, ui->AFeed, ui->Init, ui->SLCT}; // in the order of their bits
 
     connectControls();
     dispatch([this] { FormCreate(); });
@@ -123,15 +107,15 @@ void TForm1::connectControls()
     const auto on = [this](QAbstractButton* button, auto handler) {
         connect(button, &QAbstractButton::clicked, this, [this, handler] { dispatch(handler); });
     };
-    for (const auto& line : DataLines) {
-        const int k = line.bit + 1;
-        on(findChild<QAbstractButton*>(QLatin1String(line.button)), [this, k] { BtnLEDClick(k); });
-    }
-    for (const auto& line : ControlLines) {
-        const int index = line.bit;
-        on(findChild<QAbstractButton*>(QLatin1String(line.button)),
-           [this, index] { ControlLineClick(index); });
-    }
+    const std::array<QAbstractButton*, 8> pinButtons{ui->BtnLED1, ui->BtnLED2, ui->BtnLED3,
+                                                     ui->BtnLED4, ui->BtnLED5, ui->BtnLED6,
+                                                     ui->BtnLED7, ui->BtnLED8};
+    for (int k = 1; k <= int(pinButtons.size()); ++k)
+        on(pinButtons[k - 1], [this, k] { BtnLEDClick(k); });
+    const std::array<QAbstractButton*, 4> lineButtons{ui->BtnStrobe, ui->BtnAutoF, ui->BtnInit,
+                                                      ui->BtnSLCT};
+    for (int index = 0; index < int(lineButtons.size()); ++index)
+        on(lineButtons[index], [this, index] { ControlLineClick(index); });
     on(ui->spBtnEscrever, [this] { spBtnEscreverClick(); });
     on(ui->BtnAllON, [this] { BtnAllONClick(); });
     on(ui->BtnAllOFF, [this] { BtnAllOFFClick(); });
@@ -147,6 +131,13 @@ void TForm1::connectControls()
     }
     connect(ui->bitBtnFechar, &QAbstractButton::clicked, this, &QWidget::close);
     connect(m_timer1, &QTimer::timeout, this, [this] { dispatch([this] { Timer1Timer(); }); });
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && (watched == ui->Edit1 || watched == ui->Edit2))
+        static_cast<QLineEdit*>(watched)->setCursorPosition(0);
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::dispatch(const std::function<void()>& handler)
@@ -176,11 +167,16 @@ void TForm1::writeData(quint8 value)
     m_ioport->WritePort();
 }
 
-void TForm1::IdlePort()
+void TForm1::writeControl(quint8 code)
 {
     m_ioport->setPortAddress(ControlPort);
-    m_ioport->setPortData(ControlAllOff);
+    m_ioport->setPortData(code);
     m_ioport->WritePort();
+}
+
+void TForm1::IdlePort()
+{
+    writeControl(ControlAllOff);
     writeData(0);
 }
 
@@ -223,10 +219,10 @@ void TForm1::BtnLEDClick(int k)
 {
     const auto& line = DataLines.at(k - 1);
     stopEffect();
-    ui->edBase->setText(QLatin1String(AddressTextData));
+    ui->edBase->setText(AddressTextData);
     m_ioport->setPortAddress(DataPort);
 
-    ThhALed* led = m_dataLeds[line.bit];
+    ThhALed* led = m_dataLeds.at(line.bit);
     const bool switchingOn = !led->Value();
     led->setValue(switchingOn);
     // The port gets the lines the indicators show, even where the effect or "Liga todos" left
@@ -240,7 +236,7 @@ void TForm1::BtnLEDClick(int k)
 
 void TForm1::spBtnEscreverClick()
 {
-    ui->edBase->setText(QLatin1String(AddressTextData));
+    ui->edBase->setText(AddressTextData);
     const qint32 value = StrToInt(ui->edCont->text());
     // The address is the one the last action left: the data register after every action.
     m_ioport->setPortData(quint8(value & 0xFF));
@@ -253,17 +249,16 @@ void TForm1::ControlLineClick(int index)
 {
     const auto& line = ControlLines.at(index);
     stopEffect();
-    ui->edBase->setText(QLatin1String(AddressTextControl));
+    ui->edBase->setText(AddressTextControl);
     ClearDataIndicators();
     writeData(0);
     m_dataValue = 0;
     m_ioport->setPortAddress(ControlPort);
-    ThhALed* own = m_controlLeds[line.bit];
+    ThhALed* own = m_controlLeds.at(line.bit);
     if (!own->Value()) {
         for (ThhALed* led : m_controlLeds)
             led->setValue(led == own);
-        m_ioport->setPortData(line.onCode);
-        m_ioport->WritePort();
+        writeControl(line.onCode);
         writeData(0);
     } else {
         setControlIndicators(false);
@@ -274,18 +269,16 @@ void TForm1::ControlLineClick(int index)
 
 void TForm1::BtnAllONClick()
 {
-    ui->edBase->setText(QLatin1String(AddressTextControl));
+    ui->edBase->setText(AddressTextControl);
     setControlIndicators(true);
-    m_ioport->setPortAddress(ControlPort);
-    m_ioport->setPortData(ControlAllOn);
-    m_ioport->WritePort();
+    writeControl(ControlAllOn);
     writeData(0);
     ClearDataIndicators();
 }
 
 void TForm1::BtnAllOFFClick()
 {
-    ui->edBase->setText(QLatin1String(AddressTextControl));
+    ui->edBase->setText(AddressTextControl);
     setControlIndicators(false);
     IdlePort();
     ClearDataIndicators();
@@ -294,7 +287,7 @@ void TForm1::BtnAllOFFClick()
 
 void TForm1::BtnResetClick()
 {
-    ui->edBase->setText(QLatin1String(AddressTextBoth));
+    ui->edBase->setText(AddressTextBoth);
     IdlePort();
     ClearDataIndicators();
     setControlIndicators(false);
@@ -343,13 +336,11 @@ void TForm1::startProgrammer()
 
 void TForm1::spBtnLEDsClick()
 {
-    m_ioport->setPortAddress(ControlPort);
-    m_ioport->setPortData(ControlAllOff);
-    m_ioport->WritePort();
+    writeControl(ControlAllOff);
     setControlIndicators(false);
     writeData(0);
     ClearDataIndicators();
-    m_patternIndex = 0;
+    m_effect.patternIndex = 0;
     if (m_timer1->isActive())
         m_timer1->stop();
     else
@@ -358,56 +349,28 @@ void TForm1::spBtnLEDsClick()
 
 void TForm1::RGmodoClick()
 {
-    m_patternIndex = -1;
+    m_effect.patternIndex = -1;
 }
 
 void TForm1::Timer1Timer()
 {
     m_ioport->setPortAddress(DataPort);
-    ui->edBase->setText(QLatin1String(AddressTextData));
-
-    if (ui->RGmodo_0->isChecked()) {
-        if (m_lastEffectMode == 1) {
-            m_ioport->setPortData(0);
-            m_ioport->WritePort();
-            ClearDataIndicators();
-            m_lastEffectMode = 0;
-        }
-        m_ioport->ToggleBit(m_patternIndex);
-        if (m_barStep >= 1 && m_barStep <= int(BarTable.size()))
-            setDataIndicators(BarTable[m_barStep - 1]);
-        if (m_patternIndex == 8)
-            m_patternIndex = -1;
-        if (m_barStep == 16)
-            m_barStep = -1;
-    } else {
-        if (m_lastEffectMode == 0) {
-            m_ioport->setPortData(0);
-            m_ioport->WritePort();
-            ClearDataIndicators();
-            m_lastEffectMode = 1;
-        }
-        if (m_patternIndex >= 0 && m_patternIndex < int(PatternTable.size())) {
-            const PatternRow& row = PatternTable[m_patternIndex];
-            if (row.portData)
-                m_ioport->setPortData(*row.portData);
-            for (const auto& line : DataLines) {
-                ThhALed* led = m_dataLeds[line.bit];
-                if (row.switchOff & line.weight)
-                    led->setValue(false);
-            }
-            for (const auto& line : DataLines) {
-                ThhALed* led = m_dataLeds[line.bit];
-                if (row.toggle & line.weight)
-                    led->setValue(!led->Value());
-            }
-        }
-        m_ioport->WritePort();
-        if (m_patternIndex == 6)
-            m_patternIndex = -1;
+    ui->edBase->setText(AddressTextData);
+    const EffectTick tick = effectTick(m_effect, ui->RGmodo_0->isChecked() ? 0 : 1, litDataByte());
+    if (tick.clearFirst) {
+        writeData(0);
+        ClearDataIndicators();
+        m_effect.lastEffectMode = tick.next.lastEffectMode;
     }
-    if (m_barStep > 18)
-        m_barStep = -1;
-    ++m_patternIndex;
-    ++m_barStep;
+    if (tick.portData)
+        m_ioport->setPortData(*tick.portData);
+    if (tick.indicatorsBefore)
+        setDataIndicators(*tick.indicatorsBefore);
+    if (tick.toggleBit)
+        m_ioport->ToggleBit(*tick.toggleBit);
+    else
+        m_ioport->WritePort();
+    if (tick.indicatorsAfter)
+        setDataIndicators(*tick.indicatorsAfter);
+    m_effect = tick.next;
 }

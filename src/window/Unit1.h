@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EffectStepper.h"
+
 #include <QWidget>
 
 #include <array>
@@ -7,8 +9,6 @@
 #include <memory>
 
 class IOSpace;
-class QAbstractButton;
-class QLineEdit;
 class QTimer;
 class TIOport;
 class TLCDAnimator;
@@ -31,13 +31,14 @@ class TForm1 : public QWidget {
     Q_OBJECT
 
 public:
-    using ErrorReport = std::function<void(const QString& message)>;
+    /// Where the window hands a handler's failure: the application's error report.
+    using ErrorHandler = std::function<void(const QString& message)>;
 
     /// The program the "Programar ATMEL" button starts, found on the PATH.
     static constexpr const char* ProgrammerProgram = "Vorpaxo.exe";
 
     /// Builds the window over @p space, which must outlive it, and runs FormCreate.
-    TForm1(IOSpace& space, ErrorReport report, QWidget* parent = nullptr);
+    TForm1(IOSpace& space, ErrorHandler report, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // The handlers, as the controls and the timer call them. They throw on failure.
@@ -61,14 +62,18 @@ public:
     TLCDAnimator* LCDAnimator1() const { return m_animator; }
 
     qint32 DataValue() const { return m_dataValue; }
-    qint32 PatternIndex() const { return m_patternIndex; }
-    qint32 BarStep() const { return m_barStep; }
-    qint32 LastEffectMode() const { return m_lastEffectMode; }
+    qint32 PatternIndex() const { return m_effect.patternIndex; }
+    qint32 BarStep() const { return m_effect.barStep; }
+    qint32 LastEffectMode() const { return m_effect.lastEffectMode; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void connectControls();
     void stopEffect();
     void writeData(quint8 value);
+    void writeControl(quint8 code);
     void IdlePort();
     void ClearDataIndicators();
     void setDataIndicators(quint8 mask);
@@ -77,7 +82,7 @@ private:
     static void startProgrammer();
 
     std::unique_ptr<Ui::TForm1> ui;
-    ErrorReport m_report;
+    ErrorHandler m_report;
     TIOport* m_ioport;
     QTimer* m_timer1;
     TLCDAnimator* m_animator;
@@ -85,7 +90,5 @@ private:
     std::array<ThhALed*, 4> m_controlLeds{};
 
     qint32 m_dataValue = 0;
-    qint32 m_patternIndex = 0;
-    qint32 m_barStep = 0;
-    qint32 m_lastEffectMode = 0;
+    EffectCounters m_effect;
 };

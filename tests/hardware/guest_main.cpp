@@ -276,12 +276,12 @@ void checkWindow(Checks& checks) {
     windows.compare(QStringLiteral("start-up"));
 
     for (const auto& line : DataLines)
-        windows.click(QLatin1String(line.button));
+        windows.click(QStringLiteral("BtnLED%1").arg(line.bit + 1));
     windows.click(QStringLiteral("BtnLED1"), QStringLiteral("BtnLED1 again"));
     windows.click(QStringLiteral("BtnLED8"), QStringLiteral("BtnLED8 again"));
 
-    for (const auto& line : ControlLines)
-        windows.click(QLatin1String(line.button));
+    for (const char* button : {"BtnStrobe", "BtnAutoF", "BtnInit", "BtnSLCT"})
+        windows.click(QLatin1String(button));
     windows.click(QStringLiteral("BtnSLCT"), QStringLiteral("BtnSLCT again"));
     windows.click(QStringLiteral("BtnStrobe"));
     windows.click(QStringLiteral("BtnStrobe"), QStringLiteral("BtnStrobe again"));
