@@ -3,7 +3,7 @@
 #include "PinView.h"
 #include "ReadBackPinSource.h"
 
-TesterSession::TesterSession(IOSpace& port, TForm1::ErrorReport report, bool pins,
+TesterSession::TesterSession(IOSpace& port, TForm1::ErrorHandler report, bool pins,
                              std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWriter> vcd)
     : m_trace(std::move(trace))
     , m_vcd(std::move(vcd))

@@ -22,7 +22,7 @@ class TesterSession {
 public:
     /// Builds the window over @p port, which must outlive the session. The outputs may be null;
     /// they follow the port from before the window's start-up writes.
-    TesterSession(IOSpace& port, TForm1::ErrorReport report, bool pins,
+    TesterSession(IOSpace& port, TForm1::ErrorHandler report, bool pins,
                   std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWriter> vcd);
     ~TesterSession();
     TesterSession(const TesterSession&) = delete;
