@@ -7,7 +7,7 @@ Each session starts its own Xvfb (no window manager), runs the simulator with --
 window's client pixels, as its layout places the controls.
 
     sim_session.py SIMULATOR SESSION...
-        SESSION: command_line, startup, buttons, effect, faults, or all
+        SESSION: command_line, startup, buttons, effect, faults, programmer, or all
 
 Set E2E_SHOTS=DIR to keep screenshots (PNG) of the windows in DIR. Only Python's standard
 library is used.
@@ -50,6 +50,7 @@ SP_BTN_LEDS = (112, 144)
 RG_MODO_ITEM_2 = (85, 190)
 BTN_INIT = (285, 196)
 BTN_ALL_ON = (328, 260)
+BTN_ATMEL = (328, 412)
 BANNER = (168, 8, 257, 41)  # left, top, width, height
 
 
@@ -269,13 +270,15 @@ class Session:
 
     @outputs, when given, replaces the command line's options: a function of the session's
     folder that returns the arguments; "{trace}" and "{vcd}" in them stand for the session's
-    trace.txt and pins.vcd. @stdout is the program's standard output (the log when None)."""
+    trace.txt and pins.vcd. @stdout is the program's standard output (the log when None);
+    @env adds to the simulator's environment."""
 
-    def __init__(self, simulator, name, outputs=None, stdout=None):
+    def __init__(self, simulator, name, outputs=None, stdout=None, env=None):
         self.simulator = simulator
         self.name = name
         self.outputs = outputs
         self.stdout = stdout
+        self.extra_env = env or {}
 
     def __enter__(self):
         self.tmp = tempfile.TemporaryDirectory(prefix="e2e-sim-")
@@ -294,9 +297,10 @@ class Session:
                         QT_FONT_DPI="96", LC_ALL="C.UTF-8", XDG_RUNTIME_DIR=runtime)
         for variable in ("QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "WAYLAND_DISPLAY"):
             self.env.pop(variable, None)
+        simulator_env = dict(self.env, **self.extra_env)
         self.log = open(os.path.join(self.dir, "simulator.log"), "wb")
         self.process = subprocess.Popen(
-            [self.simulator, *arguments], env=self.env, stdin=subprocess.DEVNULL,
+            [self.simulator, *arguments], env=simulator_env, stdin=subprocess.DEVNULL,
             stdout=self.log if self.stdout is None else self.stdout, stderr=self.log)
         try:
             self.tester = self.find_window(TESTER_TITLE)
@@ -633,6 +637,60 @@ def session_effect(simulator):
         session.check_vcd_matches_trace()
 
 
+RECORDER = """#!/bin/sh
+partial=$(mktemp '%(runs)s/partial.XXXXXX') || exit 1
+printf '%%s\\n' "$0" "$@" > "$partial" && mv "$partial" "$partial.run"
+"""
+
+
+def write_recorder(path, runs):
+    """A script at @path that leaves, for each run, a file "*.run" in @runs with the path it
+    was started as and its arguments, one a line."""
+    with open(path, "w") as script:
+        script.write(RECORDER % {"runs": runs})
+    os.chmod(path, 0o755)
+
+
+def recorded_runs(runs):
+    return sorted(open(os.path.join(runs, name)).read().splitlines()
+                  for name in os.listdir(runs) if name.endswith(".run"))
+
+
+def session_programmer(simulator):
+    """"Programar ATMEL" on a copy of the simulator with the programmer beside it: a Linux
+    stand-in before another on the PATH, then a Windows one under a stand-in wine."""
+    with tempfile.TemporaryDirectory(prefix="e2e-sim-programmer-") as folder:
+        own, elsewhere, runs = (os.path.join(folder, name) for name in ("own", "path", "runs"))
+        for path in (own, elsewhere, runs):
+            os.mkdir(path)
+        copy = os.path.join(own, os.path.basename(simulator))
+        shutil.copy2(simulator, copy)
+        beside = os.path.join(own, "Vorpaxo.exe")
+        write_recorder(beside, runs)
+        write_recorder(os.path.join(elsewhere, "Vorpaxo.exe"), runs)
+        wine = os.path.join(elsewhere, "wine")
+        write_recorder(wine, runs)
+        path = elsewhere + ":/usr/bin:/bin"
+
+        with Session(copy, "programmer", env={"PATH": path}) as session:
+            session.expect(lambda: session.click(BTN_ATMEL), IDLE, "Programar ATMEL")
+            wait_until(lambda: recorded_runs(runs), 20, "the programmer beside the simulator")
+            check(recorded_runs(runs) == [[beside]], "expected one run of %s with no arguments, "
+                  "got %s" % (beside, recorded_runs(runs)))
+
+            # As copied from a Windows machine: it starts with "MZ" and is not executable.
+            with open(beside, "wb") as program:
+                program.write(b"MZ\x90\x00" + bytes(60))
+            os.chmod(beside, 0o644)
+            session.expect(lambda: session.click(BTN_ATMEL), IDLE, "Programar ATMEL again")
+            wait_until(lambda: len(recorded_runs(runs)) == 2, 20, "wine to start")
+            check(recorded_runs(runs) == sorted([[beside], [wine, beside]]),
+                  "expected a run of %s %s, got %s" % (wine, beside, recorded_runs(runs)))
+
+            session.alt_s()
+            check(session.wait_exit() == 0, "Alt+S: exit status %s" % session.process.returncode)
+
+
 def session_command_line(simulator):
     """--help, and a recording that cannot be written: refused before any window opens."""
     env = dict(os.environ, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8")
@@ -913,7 +971,8 @@ def session_faults(simulator):
 
 
 SESSIONS = {"command_line": session_command_line, "startup": session_startup,
-            "buttons": session_buttons, "effect": session_effect, "faults": session_faults}
+            "buttons": session_buttons, "effect": session_effect, "faults": session_faults,
+            "programmer": session_programmer}
 
 
 def main(argv):
