@@ -12,6 +12,7 @@ PROJECT_PACKAGES=(
     qemu-system-x86 cpio             # tests/hardware
     # tests/package (cpack runs file; ./test reads ctest's JUnit report with xmllint)
     dpkg-dev file desktop-file-utils mandoc libxml2-utils libcap2-bin
+    binutils                         # tests/package reads the binaries' RUNPATH with readelf
 )
 
 missing_packages() {

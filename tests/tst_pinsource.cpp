@@ -38,6 +38,9 @@ public:
     ParallelPortModel* mirror = nullptr;
     int writes = 0;
     int reads = 0;
+    int releases = 0;
+
+    void release() override { ++releases; }
 
     void outw(quint16 address, quint16 word) override
     {
@@ -165,6 +168,7 @@ private slots:
     void testInputLevels();
     void testPollRunsOnlyWhileWatchedAndNeverWrites();
     void testUnreadablePortKeepsLevels();
+    void testHandedOverPortIsNotRead();
 };
 
 void TestPinSource::testSourcesAgree_data()
@@ -375,6 +379,33 @@ void TestPinSource::testUnreadablePortKeepsLevels()
     QVERIFY(source.levels().readable);
     QCOMPARE(outputPins(source.levels().mismatched), QList<int>());
     QVERIFY(source.levels().explanation().isEmpty());
+}
+
+void TestPinSource::testHandedOverPortIsNotRead()
+{
+    // "Programar ATMEL" hands the port to the programmer: a read would claim it back.
+    FakePort port;
+    ReadBackPinSource source(port);
+    source.setWatched(true);
+    TIOport ioport(source);
+    ioport.setPortAddress(DataPort);
+    ioport.setPortData(0x01);
+    ioport.WritePort();
+    source.release();
+    QCOMPARE(port.releases, 1);
+    const int reads = port.reads;
+    port.status = 0x3F;
+    source.readBack(); // as the poll does
+    QCOMPARE(port.reads, reads);
+    QVERIFY(source.levels().level(10));
+    QVERIFY(source.levels().readable);
+
+    // The tester's next access takes the port back, and reading resumes.
+    ioport.setPortData(0x02);
+    ioport.WritePort();
+    QVERIFY(port.reads > reads);
+    QVERIFY(!source.levels().level(10));
+    QVERIFY(source.levels().level(3));
 }
 
 QTEST_MAIN(TestPinSource)

@@ -2,6 +2,11 @@
 #include "DirectIOSpace.h"
 #include "ErrorReport.h"
 #include "ExitStatus.h"
+#include "Options.h"
+#include "PortAdvice.h"
+#include "PortChoice.h"
+#include "PpdevIOSpace.h"
+#include "Privileges.h"
 #include "SessionOptions.h"
 #include "TerminationSignals.h"
 #include "TesterSession.h"
@@ -10,8 +15,13 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
+
+constexpr quint16 DirectBase = 0x378;
+constexpr int DirectCount = 4;
 
 void say(const QString& text)
 {
@@ -22,24 +32,68 @@ void say(const QString& text)
 
 int main(int argc, char* argv[])
 {
+    // Whatever privilege the process was given is used here, before Qt loads any plugin or
+    // starts a thread, and then dropped for good.
+    const SessionOptions shown = SessionOptions::take(argc, argv);
+    const Options options = Options::parse(argc, argv);
+    const QString optionError = !shown.error.isEmpty() ? shown.error : options.error;
+    if (!optionError.isEmpty()) {
+        say(optionError + QStringLiteral(" (see --help)"));
+        return ExitStatus::CommandLine;
+    }
+    if (options.help) {
+        std::fputs(usage().toLocal8Bit().constData(), stdout);
+        return ExitStatus::Closed;
+    }
+
+    std::unique_ptr<IOSpace> space;
+    PpdevIOSpace* ppdev = nullptr;
+    PortProblem problem;
+    QString device;
+    if (options.direct) {
+        // The grant is passed on to the threads created after it; none exists yet.
+        const int error = DirectIOSpace::grant(DirectBase, DirectCount);
+        space = std::make_unique<DirectIOSpace>(DirectBase, DirectCount, error == 0);
+        problem = directProblem(error, error ? lockdownMode() : QString());
+    } else {
+        const PortSurvey survey = surveyPorts();
+        if (options.listPorts) {
+            const QString listing = portListing(survey);
+            if (listing.isEmpty())
+                say(advise(problemOf(choosePort(survey), survey)).english);
+            std::fputs(listing.toLocal8Bit().constData(), stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+        const PortChoice choice = choosePort(survey, options.port);
+        if (!choice.note.isEmpty())
+            say(choice.note);
+        problem = problemOf(choice, survey);
+        device = choice.port.device;
+        auto owned = std::make_unique<PpdevIOSpace>(
+            choice.outcome == PortChoice::Chosen ? std::make_unique<PpdevFile>(device) : nullptr);
+        ppdev = owned.get();
+        // Opened now, in case the right to open it is a capability about to be dropped.
+        ppdev->open();
+        space = std::move(owned);
+    }
+    if (const int error = dropAllCapabilities()) {
+        say(QStringLiteral("cannot give up the process's capabilities: %1; stopping")
+                .arg(QString::fromLocal8Bit(std::strerror(error))));
+        return 1;
+    }
+
     // A reader that goes away fails its recording, which is said and changes the exit status;
     // it does not end the program.
     std::signal(SIGPIPE, SIG_IGN);
-
-    const SessionOptions options = SessionOptions::take(argc, argv);
-    if (!options.error.isEmpty()) {
-        say(options.error);
-        return ExitStatus::CommandLine;
-    }
-    // The output files are settled before any window opens.
+    // The output files are settled before any window opens, with no privilege left.
     QString error;
     std::unique_ptr<TraceWriter> trace;
-    if (!options.tracePath.isEmpty() && !(trace = TraceWriter::open(options.tracePath, &error))) {
+    if (!shown.tracePath.isEmpty() && !(trace = TraceWriter::open(shown.tracePath, &error))) {
         say(error);
         return ExitStatus::CommandLine;
     }
     std::unique_ptr<VcdWriter> vcd;
-    if (!options.vcdPath.isEmpty() && !(vcd = VcdWriter::open(options.vcdPath, &error))) {
+    if (!shown.vcdPath.isEmpty() && !(vcd = VcdWriter::open(shown.vcdPath, &error))) {
         say(error);
         return ExitStatus::CommandLine;
     }
@@ -47,10 +101,21 @@ int main(int argc, char* argv[])
     Application::prepare();
     QApplication app(argc, argv);
     Application::setUp();
-    DirectIOSpace port;
+    const QString refused = QString::fromUtf8(PortRefused().what());
+    const auto report = [&](const QString& message) {
+        PortAdvice advice;
+        if (message == refused) {
+            PortProblem now = problem;
+            if (now.kind == PortProblem::None && ppdev)
+                now = problemOf(ppdev->failure(), device, loginLacksLp());
+            advice = advise(now);
+        }
+        if (!ErrorReport::isOpen() && !advice.english.isEmpty())
+            say(advice.english);
+        ErrorReport::showWithReason(message, advice.portuguese);
+    };
     TerminationSignals termination;
-    TesterSession session(port, ErrorReport::show, options.pins, std::move(trace),
-                          std::move(vcd));
+    TesterSession session(*space, report, shown.pins, std::move(trace), std::move(vcd));
     QObject::connect(&termination, &TerminationSignals::received, &app,
                      [&session] { session.close(); });
     session.show();

@@ -21,6 +21,7 @@ ReadBackPinSource::ReadBackPinSource(IOSpace& port, Clock clock, QObject* parent
 
 void ReadBackPinSource::outw(quint16 address, quint16 word)
 {
+    m_released = false;
     m_port.outw(address, word);
     if (m_observer)
         m_observer({PortOperation::Out, address, word});
@@ -32,10 +33,17 @@ void ReadBackPinSource::outw(quint16 address, quint16 word)
 
 quint16 ReadBackPinSource::inw(quint16 address)
 {
+    m_released = false;
     const quint16 word = m_port.inw(address);
     if (m_observer)
         m_observer({PortOperation::In, address, word});
     return word;
+}
+
+void ReadBackPinSource::release()
+{
+    m_port.release();
+    m_released = true;
 }
 
 void ReadBackPinSource::remember(quint16 address, quint8 value)
@@ -65,6 +73,8 @@ bool ReadBackPinSource::isPolling() const
 
 void ReadBackPinSource::readBack()
 {
+    if (m_released)
+        return;
     PortRegisters registers;
     try {
         const quint16 dataStatus = m_port.inw(DataPort);

@@ -32,6 +32,9 @@ public:
 
     void outw(quint16 address, quint16 word) override;
     quint16 inw(quint16 address) override;
+    /// Hands the port over; until the tester's next access takes it back, nothing is read, so
+    /// that the poll never claims a port another program uses.
+    void release() override;
 
     void setWatched(bool watched) override;
     /// Whether the poll runs: only while watched.
@@ -41,8 +44,9 @@ public:
     /// the source's own reads.
     void setObserver(Observer observer) { m_observer = std::move(observer); }
 
-    /// Reads the registers once and tells of any change. A port that cannot be read leaves the
-    /// levels as they were, marked unreadable; nothing is thrown.
+    /// Reads the registers once and tells of any change, unless the port is handed over. A port
+    /// that cannot be read leaves the levels as they were, marked unreadable; nothing is
+    /// thrown.
     void readBack();
 
 private:
@@ -51,6 +55,7 @@ private:
     IOSpace& m_port;
     QTimer* m_poll;
     Observer m_observer;
+    bool m_released = false;
     std::optional<quint8> m_writtenData;
     std::optional<quint8> m_writtenControl;
 };

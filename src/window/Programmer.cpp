@@ -1,10 +1,11 @@
 #include "Programmer.h"
 
+#include "DetachedStart.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <cerrno>
 #include <cstring>
@@ -89,12 +90,10 @@ void start(const Command& command)
     if (command.program.isEmpty())
         throw std::runtime_error(command.failure.toStdString());
     // No shell and no arguments of its own; the programmer inherits the tester's environment
-    // and runs on its own, so the window never waits for it.
-    QProcess process;
-    process.setProgram(command.program);
-    process.setArguments(command.arguments);
-    if (!process.startDetached())
-        throw std::runtime_error(failure(process.errorString()).toStdString());
+    // (but not a port grant that a --direct tester holds) and runs on its own, so the window
+    // never waits for it.
+    if (const int error = startDetachedWithoutPortGrant(command.program, command.arguments))
+        throw std::runtime_error(failure(systemReason(error)).toStdString());
 }
 
 void launch()

@@ -296,6 +296,8 @@ void TForm1::BtnATMELClick()
     IdlePort();
     ClearDataIndicators();
     m_dataValue = 0;
+    // The programmer may use the same port: let it claim the port until the next access.
+    m_ioport->release();
     Programmer::launch();
 }
 
