@@ -309,6 +309,8 @@ void TestPinSource::testInputLevels()
     FakePort port;
     port.status = quint8(status);
     ReadBackPinSource readBack(port);
+    QCOMPARE(port.reads, 0); // nothing before the first write or poll
+    readBack.readBack();
     QVERIFY(!readBack.switchableInputs());
     readBack.toggleInput(10); // no switch on a real port
     QCOMPARE(port.writes, 0);
@@ -331,6 +333,7 @@ void TestPinSource::testPollRunsOnlyWhileWatchedAndNeverWrites()
 
     // Unwatched: no poll, so an input that changes goes unseen until the next write.
     QVERIFY(!source.isPolling());
+    source.outw(DataPort, 0x0000);
     port.status = 0x3F;
     const int readsUnwatched = port.reads;
     QCoreApplication::processEvents();
@@ -344,15 +347,15 @@ void TestPinSource::testPollRunsOnlyWhileWatchedAndNeverWrites()
     port.status = 0x77;
     QTRY_VERIFY_WITH_TIMEOUT(!source.levels().level(15), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(port.reads > readsUnwatched + 8, 10000);
-    QCOMPARE(port.writes, 0);
-    QCOMPARE(changes, 2);
+    QCOMPARE(port.writes, 1);
+    QCOMPARE(changes, 3); // the write's read-back, then the two inputs
 
     source.setWatched(false);
     QVERIFY(!source.isPolling());
     // A write is still read back while nobody watches.
     source.outw(DataPort, 0x0101);
     QVERIFY(source.levels().level(2));
-    QCOMPARE(port.writes, 1);
+    QCOMPARE(port.writes, 2);
 }
 
 void TestPinSource::testUnreadablePortKeepsLevels()

@@ -21,7 +21,8 @@ class ReadBackPinSource;
 class TesterSession {
 public:
     /// Builds the window over @p port, which must outlive the session. The outputs may be null;
-    /// they follow the port from before the window's start-up writes.
+    /// the trace follows the port from before the window's start-up writes, the waveform from
+    /// the levels they leave.
     TesterSession(IOSpace& port, TForm1::ErrorHandler report, bool pins,
                   std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWriter> vcd);
     ~TesterSession();

@@ -16,7 +16,8 @@ ReadBackPinSource::ReadBackPinSource(IOSpace& port, Clock clock, QObject* parent
 {
     m_poll->setInterval(PollIntervalMs);
     connect(m_poll, &QTimer::timeout, this, &ReadBackPinSource::readBack);
-    readBack();
+    // Not read yet: on ppdev the first access claims the port, which resets its control lines
+    // until the tester's start-up idles them; that first access is the tester's.
 }
 
 void ReadBackPinSource::outw(quint16 address, quint16 word)

@@ -27,7 +27,8 @@ public:
 
     using Observer = std::function<void(const PortOperation&)>;
 
-    /// Reads @p port, which must outlive the source.
+    /// Reads @p port, which must outlive the source; nothing is read before the first write
+    /// or the first poll.
     explicit ReadBackPinSource(IOSpace& port, Clock clock = {}, QObject* parent = nullptr);
 
     void outw(quint16 address, quint16 word) override;
