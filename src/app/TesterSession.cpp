@@ -12,13 +12,15 @@ TesterSession::TesterSession(IOSpace& port, TForm1::ErrorHandler report, bool pi
         m_pins = std::make_unique<ReadBackPinSource>(port);
     if (m_trace)
         m_pins->setObserver([this](const PortOperation& op) { m_trace->write(op); });
+    m_form =
+        std::make_unique<TForm1>(m_pins ? static_cast<IOSpace&>(*m_pins) : port, std::move(report));
+    // What the pins did before the window's start-up cannot be read without claiming the
+    // port: the recording starts from the levels the start-up left.
     if (m_vcd) {
         m_vcd->describe(QStringLiteral("tester-paralela"),
                         QStringLiteral("the parallel port, as read back"));
         m_vcd->follow(*m_pins);
     }
-    m_form =
-        std::make_unique<TForm1>(m_pins ? static_cast<IOSpace&>(*m_pins) : port, std::move(report));
     if (pins) {
         m_pinView = std::make_unique<PinView>(*m_pins);
         // Closing the tester ends the program even while the view is open.
