@@ -146,6 +146,7 @@ void TestTesterSession::testRecordingsFollowTheReadBack()
             ++tracedReads;
     }
     QCOMPARE(tracedWrites, windowOps);
+    QCOMPARE(traced.mid(0, 2), (QStringList{"out 0x037a 0x0b0b", "out 0x0378 0x0000"}));
     QCOMPARE(tracedReads, 2); // one per tick
 
     // The waveform names the seventeen signals and ends at the levels the port holds.
@@ -155,6 +156,12 @@ void TestTesterSession::testRecordingsFollowTheReadBack()
                 .startsWith(QStringLiteral("  tester-paralela ")));
     QVERIFY(lines.contains(QStringLiteral("$var wire 1 m pin10_nAck $end")));
     QVERIFY(lines.contains(QStringLiteral("$var wire 1 q pin15_nError $end")));
+    // It starts from the idle port the start-up left, read back, nothing read before it.
+    const qsizetype dump = lines.indexOf(QStringLiteral("$dumpvars"));
+    QVERIFY(dump > 0);
+    QCOMPARE(lines.mid(dump + 1, VcdWriter::WireCount + 1),
+             (QStringList{"0a", "0b", "0c", "0d", "0e", "0f", "0g", "0h", "0i", "0j", "0k", "0l",
+                          "1m", "1n", "1o", "1p", "1q", "$end"}));
     QHash<QString, bool> last;
     for (const QString& line : lines) {
         if (line.size() == 2 && (line[0] == QLatin1Char('0') || line[0] == QLatin1Char('1')))
