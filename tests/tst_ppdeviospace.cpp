@@ -274,14 +274,13 @@ void TestPpdevIOSpace::testActionsReachRegistersAsOnTheModel_data()
     QTest::addColumn<QStringList>("steps");
 
     QTest::newRow("start-up idles the port") << QStringList{};
-    for (const auto& line : DataLines) {
-        const QByteArray button = "BtnLED" + QByteArray::number(line.bit + 1);
-        const QString click = QStringLiteral("click ") + QLatin1String(button);
-        QTest::addRow("%s on and off", button.constData()) << QStringList{click, click};
+    for (int k = 1; k <= int(DataLines.size()); ++k) {
+        const QString click = QStringLiteral("click BtnLED%1").arg(k);
+        QTest::addRow("BtnLED%d on and off", k) << QStringList{click, click};
     }
-    for (const auto& line : ControlLineNames) {
-        const QString click = QStringLiteral("click ") + QLatin1String(line.button);
-        QTest::addRow("%s on and off", line.button)
+    for (const auto& names : ControlLineNames) {
+        const QString click = QStringLiteral("click ") + QLatin1String(names.button);
+        QTest::addRow("%s on and off", names.button)
             << QStringList{"click BtnLED2", click, "click BtnLED5", click, click};
     }
     QTest::newRow("all on, all off, reset")
