@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include "PortChoice.h"
+#include "SessionOptions.h"
 
 #include <cstring>
 
@@ -43,8 +44,9 @@ Options Options::parse(int& argc, char** argv)
 
 QString usage()
 {
-    return QStringLiteral(
-        "Usage: tester-paralela [--port /dev/parportN | --direct] [Qt options]\n"
+    const QString text = QStringLiteral(
+        "Usage: tester-paralela [--port /dev/parportN | --direct] [--pins] [--trace FILE]\n"
+        "                       [--vcd FILE] [Qt options]\n"
         "       tester-paralela --list-ports\n"
         "Tests a PC's parallel port with LEDs wired to its pins.\n"
         "\n"
@@ -53,8 +55,18 @@ QString usage()
         "  --direct              write the port at 0x378 with port instructions instead of\n"
         "                        ppdev, for kernels without ppdev (needs CAP_SYS_RAWIO, see\n"
         "                        tester-paralela-habilitar-porta)\n"
+        "%1"
         "  --help                show this help\n"
         "\n"
         "The port is reached through ppdev (/dev/parportN), which the members of the group\n"
-        "lp may use: sudo adduser $USER lp, then log in again.\n");
+        "lp may use: sudo adduser $USER lp, then log in again.\n"
+        "\n"
+        "Exit status:\n"
+        "  0      the window was closed and every recording is complete\n"
+        "  1      the process's capabilities could not be given up\n"
+        "  2      the command line was refused or an output file could not be opened\n"
+        "  3      a recording stopped before the end (said on standard error)\n"
+        "  128+N  ended by signal N, every recording complete: 129 SIGHUP, 130 SIGINT,\n"
+        "         143 SIGTERM\n");
+    return text.arg(sessionUsage());
 }

@@ -1,15 +1,19 @@
 #include "Application.h"
 #include "DirectIOSpace.h"
 #include "ErrorReport.h"
+#include "ExitStatus.h"
 #include "Options.h"
 #include "PortAdvice.h"
 #include "PortChoice.h"
 #include "PpdevIOSpace.h"
 #include "Privileges.h"
-#include "Unit1.h"
+#include "SessionOptions.h"
+#include "TerminationSignals.h"
+#include "TesterSession.h"
 
 #include <QApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -30,14 +34,16 @@ int main(int argc, char* argv[])
 {
     // Whatever privilege the process was given is used here, before Qt loads any plugin or
     // starts a thread, and then dropped for good.
+    const SessionOptions shown = SessionOptions::take(argc, argv);
     const Options options = Options::parse(argc, argv);
-    if (!options.error.isEmpty()) {
-        say(options.error + QStringLiteral(" (see --help)"));
-        return 2;
+    const QString optionError = !shown.error.isEmpty() ? shown.error : options.error;
+    if (!optionError.isEmpty()) {
+        say(optionError + QStringLiteral(" (see --help)"));
+        return ExitStatus::CommandLine;
     }
     if (options.help) {
         std::fputs(usage().toLocal8Bit().constData(), stdout);
-        return 0;
+        return ExitStatus::Closed;
     }
 
     std::unique_ptr<IOSpace> space;
@@ -76,6 +82,22 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    // A reader that goes away fails its recording, which is said and changes the exit status;
+    // it does not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    // The output files are settled before any window opens, with no privilege left.
+    QString error;
+    std::unique_ptr<TraceWriter> trace;
+    if (!shown.tracePath.isEmpty() && !(trace = TraceWriter::open(shown.tracePath, &error))) {
+        say(error);
+        return ExitStatus::CommandLine;
+    }
+    std::unique_ptr<VcdWriter> vcd;
+    if (!shown.vcdPath.isEmpty() && !(vcd = VcdWriter::open(shown.vcdPath, &error))) {
+        say(error);
+        return ExitStatus::CommandLine;
+    }
+
     Application::prepare();
     QApplication app(argc, argv);
     Application::setUp();
@@ -92,7 +114,11 @@ int main(int argc, char* argv[])
             say(advice.english);
         ErrorReport::showWithReason(message, advice.portuguese);
     };
-    TForm1 form(*space, report);
-    form.show();
-    return QApplication::exec();
+    TerminationSignals termination;
+    TesterSession session(*space, report, shown.pins, std::move(trace), std::move(vcd));
+    QObject::connect(&termination, &TerminationSignals::received, &app,
+                     [&session] { session.close(); });
+    session.show();
+    QApplication::exec();
+    return ExitStatus::status(session.finish(), termination.caught());
 }

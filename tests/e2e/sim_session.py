@@ -66,6 +66,7 @@ CONTROL_LED_CENTRES = {"Strobe": (347, 131), "AFeed": (347, 163), "Init": (347, 
 # from the front, pins 1-13 right to left in the top row, 14-25 right to left below.
 PIN_PITCH, PIN_MARGIN, TOP_ROW_Y, BOTTOM_ROW_Y = 34, 44, 114, 150
 PIN_HIGH, PIN_LOW = (0xFF, 0x3C, 0x28), (0x4A, 0x14, 0x10)
+INPUT_HIGH, INPUT_LOW = (0xA8, 0xC8, 0xFF), (0x34, 0x46, 0x6A)
 
 
 def pin_centre(pin):
@@ -78,8 +79,10 @@ def pin_centre(pin):
 DATA_PINS = [(bit + 2, "D%d" % bit) for bit in range(8)]
 CONTROL_PINS = [(1, "nStrobe", 0, True), (14, "nAutoFd", 1, True), (16, "nInit", 2, False),
                 (17, "nSelectIn", 3, True)]
+INPUT_PINS = [(10, "nAck"), (11, "Busy"), (12, "PaperOut"), (13, "Select"), (15, "nError")]
 WIRES = (["pin%02d_%s" % (pin, name) for pin, name in DATA_PINS]
-         + ["pin%02d_%s" % (pin, name) for pin, name, _, _ in CONTROL_PINS])
+         + ["pin%02d_%s" % (pin, name) for pin, name, _, _ in CONTROL_PINS]
+         + ["pin%02d_%s" % (pin, name) for pin, name in INPUT_PINS])
 
 # The effect's data bytes, one a tick, from the effect button (mode 1) and from "Tipo".
 MODE1_CYCLE = ([(1 << (n + 1)) - 1 for n in range(8)] + [0xFF]
@@ -117,9 +120,13 @@ class PortReplay:
     def __init__(self):
         self.data = 0
         self.control = 0
+        self.inputs = {pin: True for pin, _ in INPUT_PINS}  # nothing attached: all high
 
     def apply(self, line):
         kind, address, word = line.split()
+        if kind == "switch":  # "switch pin10_nAck 0"
+            self.inputs[int(address[3:5])] = word == "1"
+            return
         if kind != "out":
             return
         address, word = int(address, 16), int(word, 16)
@@ -136,6 +143,7 @@ class PortReplay:
         data = 0xFF if self.control & 0x20 else self.data
         levels = [bool(data >> bit & 1) for bit in range(8)]
         levels += [bool(self.control >> bit & 1) != inverted for _, _, bit, inverted in CONTROL_PINS]
+        levels += [self.inputs[pin] for pin, _ in INPUT_PINS]
         return tuple(levels)
 
 
@@ -515,6 +523,16 @@ def session_buttons(simulator):
                        ["out 0x037a 0x0404", "out 0x0378 0x0000"], "Liga todos")
         check_pins(session.shot(session.pin_view), [1, 14, 16, 17], [2, 9], "Liga todos")
 
+        # A click on an input's pin switches it: trace, view and, below, the recording.
+        session.expect(lambda: session.click(pin_centre(10), session.pin_view),
+                       ["switch pin10_nAck 0"], "pin 10 clicked")
+        wait_until(lambda: close_to(session.shot(session.pin_view).pixel(*pin_centre(10)),
+                                    INPUT_LOW), 5, "pin 10 shown low")
+        session.expect(lambda: session.click(pin_centre(10), session.pin_view),
+                       ["switch pin10_nAck 1"], "pin 10 clicked again")
+        wait_until(lambda: close_to(session.shot(session.pin_view).pixel(*pin_centre(10)),
+                                    INPUT_HIGH), 5, "pin 10 shown high again")
+
         session.type_into(ED_CONT, "$1FF")
         session.expect(lambda: session.click(SP_BTN_ESCREVER), ["out 0x0378 0xffff"],
                        'Envia "$1FF"')
@@ -527,7 +545,7 @@ def session_buttons(simulator):
         session.alt_s()
         check(session.wait_exit() == 0, "Alt+S: exit status %s" % session.process.returncode)
         states = session.check_vcd_matches_trace()
-        check(states[-1] == (True,) * 12, "final levels read back: %s" % (states[-1],))
+        check(states[-1] == (True,) * len(WIRES), "final levels read back: %s" % (states[-1],))
 
 
 def check_effect(data, switched_at):

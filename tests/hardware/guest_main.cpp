@@ -16,10 +16,12 @@
 #include "IOport.h"
 #include "ParallelPort.h"
 #include "ParallelPortModel.h"
+#include "PinView.h"
 #include "PortAdvice.h"
 #include "PortChoice.h"
 #include "PpdevIOSpace.h"
 #include "Privileges.h"
+#include "TesterSession.h"
 #include "Unit1.h"
 
 #include <QAbstractButton>
@@ -27,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -640,13 +643,168 @@ void partLockdown(Checks& checks)
                  port.InByte(ControlPort));
 }
 
+/// The twelve output levels of the registers @p data and @p control, "1" for high, in the
+/// order the VCD names them: D0-D7, nStrobe, nAutoFd, nInit, nSelectIn.
+QString outputLevels(quint8 data, quint8 control)
+{
+    QString levels;
+    for (int bit = 0; bit < 8; ++bit)
+        levels += QLatin1Char(data >> bit & 1 ? '1' : '0');
+    for (const auto& line : ControlLines)
+        levels += QLatin1Char(bool(control >> line.bit & 1) != line.inverted ? '1' : '0');
+    return levels;
+}
+
+/// Passes the tester's accesses on to @p port and, after every write, reads the registers with
+/// port input of its own through @p probe, as the levels they give.
+class ProbedSpace final : public IOSpace {
+public:
+    ProbedSpace(IOSpace& port, DirectIOSpace& probe)
+        : m_port(port)
+        , m_probe(probe)
+    {
+    }
+
+    void outw(quint16 address, quint16 word) override
+    {
+        m_port.outw(address, word);
+        states << outputLevels(quint8(m_probe.inw(DataPort)), quint8(m_probe.inw(ControlPort)));
+    }
+    quint16 inw(quint16 address) override { return m_port.inw(address); }
+    void release() override { m_port.release(); }
+
+    QStringList states;
+
+private:
+    IOSpace& m_port;
+    DirectIOSpace& m_probe;
+};
+
+/// The real tester's session over ppdev with the view and the VCD, as tester-paralela --pins
+/// --vcd builds it, driven by clicks. After every write the registers are read with port input
+/// of our own, and the VCD goes to the console for the host to read back with sigrok-cli:
+///   hw: info pins-state <12 levels>     what the registers held after each write
+///   hw: info vcd <line>                 the recording, line by line
+void partPinsVcd(Checks& checks)
+{
+    DirectIOSpace probe(DataPort, 8, true);
+    PpdevIOSpace ppdev(std::make_unique<PpdevFile>(QStringLiteral("/dev/parport0")));
+    ProbedSpace probed(ppdev, probe);
+    const QString path = QStringLiteral("/tmp/pins.vcd");
+    QString error;
+    auto vcd = VcdWriter::open(path, &error);
+    if (!vcd) {
+        checks.fail(QStringLiteral("--vcd opened"), error);
+        return;
+    }
+    QStringList reports;
+    QStringList states;
+    {
+        TesterSession session(
+            probed, [&reports](const QString& m) { reports << m; }, true, nullptr, std::move(vcd));
+        // The recording starts from the levels the start-up left.
+        probed.states = probed.states.mid(probed.states.size() - 1);
+        session.show();
+        if (!QTest::qWaitForWindowExposed(session.pinView()))
+            checks.fail(QStringLiteral("pin view shown"), QStringLiteral("never exposed"));
+        for (const char* name : {"BtnLED3", "BtnLED6", "BtnSLCT", "BtnLED1", "BtnAllON", "BtnLED8",
+                                 "BtnInit", "BtnReset"}) {
+            auto* button = session.form().findChild<QAbstractButton*>(QLatin1String(name));
+            if (!button) {
+                checks.fail(QStringLiteral("button"), QLatin1String(name));
+                return;
+            }
+            QTest::mouseClick(button, Qt::LeftButton);
+            QTest::qWait(30); // a poll or two of the view between clicks
+            QString shown;
+            for (int pin : OutputPins)
+                shown += QLatin1Char(session.pinView()->shownLevel(pin) ? '1' : '0');
+            checks.check(QStringLiteral("view after %1").arg(QLatin1String(name)),
+                         probed.states.value(probed.states.size() - 1), shown);
+        }
+        checks.check(QStringLiteral("view: every output follows"), QString(),
+                     session.pinView()->explanation());
+        checks.check(QStringLiteral("recording complete"), QStringLiteral("yes"),
+                     session.finish() ? QStringLiteral("yes") : QStringLiteral("no"));
+        states = probed.states;
+    }
+    checks.check(QStringLiteral("pins-vcd reports"), QString(), reports.join(QLatin1Char('|')));
+    for (const QString& state : states)
+        checks.info(QStringLiteral("pins-state ") + state);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        checks.fail(QStringLiteral("vcd read"), file.errorString());
+        return;
+    }
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.isEmpty())
+            checks.info(QStringLiteral("vcd ") + QString::fromUtf8(line));
+    }
+}
+
+/// The program itself, tester-paralela --pins --vcd, over ppdev: its start-up idles the port,
+/// SIGTERM closes it as "Sair" does, and its recording ends at the registers read here.
+void partPinsProcess(Checks& checks)
+{
+    DirectIOSpace probe(DataPort, 8, true);
+    const QString path = QStringLiteral("/tmp/process.vcd");
+    QProcess tester;
+    tester.start(QStringLiteral("/hw/tester-paralela"),
+                 {QStringLiteral("--pins"), QStringLiteral("--vcd"), path});
+    if (!tester.waitForStarted(60000)) {
+        checks.fail(QStringLiteral("tester-paralela --pins --vcd started"), tester.errorString());
+        return;
+    }
+    // Ready once its recording has the levels the start-up left.
+    const auto recorded = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!recorded().contains("$dumpvars") || !recorded().endsWith("$end\n")) {
+        if (std::chrono::steady_clock::now() > deadline || tester.state() == QProcess::NotRunning) {
+            checks.fail(QStringLiteral("tester-paralela --pins --vcd recording"),
+                        QStringLiteral("no initial levels; stderr: ") +
+                            QString::fromLocal8Bit(tester.readAllStandardError()));
+            tester.kill();
+            tester.waitForFinished(10000);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const QString registers =
+        outputLevels(quint8(probe.inw(DataPort)), quint8(probe.inw(ControlPort)));
+    tester.terminate();
+    tester.waitForFinished(60000);
+    checks.check(QStringLiteral("tester-paralela --pins --vcd after SIGTERM, exit status"),
+                 QStringLiteral("143"), QString::number(tester.exitCode()));
+    QString levels; // the twelve outputs' last values in the recording
+    QMap<QByteArray, char> last;
+    const QList<QByteArray> lines = recorded().split('\n');
+    for (const QByteArray& line : lines) {
+        if (line.size() == 2 && (line[0] == '0' || line[0] == '1'))
+            last[line.mid(1)] = line[0];
+    }
+    for (char id = 'a'; id <= 'l'; ++id)
+        levels += QLatin1Char(last.value(QByteArray(1, id), '?'));
+    checks.check(QStringLiteral("its recording ends at the registers read"), registers, levels);
+    checks.check(QStringLiteral("its recording names the inputs"), QStringLiteral("yes"),
+                 recorded().contains("$var wire 1 q pin15_nError $end") ? QStringLiteral("yes")
+                                                                        : QStringLiteral("no"));
+    checks.check(QStringLiteral("its recording ends with its end time"), QStringLiteral("yes"),
+                 lines.size() >= 2 && lines.at(lines.size() - 2).startsWith('#')
+                     ? QStringLiteral("yes")
+                     : QString::fromLatin1(lines.value(lines.size() - 2)));
+}
+
 struct Part {
     const char* name;
     void (*run)(Checks&);
 };
 constexpr Part Parts[]{
     {"ppdev-window", partPpdevWindow}, {"not-in-lp", partNotInLp}, {"direct", partDirect},
-    {"two-ports", partTwoPorts},       {"lockdown", partLockdown},
+    {"two-ports", partTwoPorts},       {"lockdown", partLockdown}, {"pins-vcd", partPinsVcd},
+    {"pins-process", partPinsProcess},
 };
 
 constexpr gid_t LpGroup = 7;
@@ -725,6 +883,8 @@ int main(int argc, char** argv)
         runPart(checks, "ppdev-window", 1000, {LpGroup}, DataPort);
         runPart(checks, "not-in-lp", 1001, {}, 0);
         runPart(checks, "direct", 0, {}, 0);
+        runPart(checks, "pins-vcd", 1000, {LpGroup}, DataPort);
+        runPart(checks, "pins-process", 1000, {LpGroup}, DataPort);
     } else if (config == QLatin1String("only278")) {
         runPart(checks, "ppdev-window", 1000, {LpGroup}, 0x278);
     } else if (config == QLatin1String("two")) {

@@ -255,6 +255,31 @@ boot() {
 }
 
 boot classic "" 0x378:7
+
+# The real tester's VCD from the classic PC, read back here with sigrok-cli: the outputs' states
+# it holds, one after another, must be those the guest read from the registers itself.
+check_pins_vcd() {
+    local vcd=$work/pins.vcd csv=$work/pins.csv expected got header
+    command -v sigrok-cli >/dev/null || failed "sigrok-cli not found: install the sigrok-cli package (scripts/deps.sh lists it)"
+    sed -n 's/^hw: info vcd //p' <<<"$console" >"$vcd"
+    [ -s "$vcd" ] || failed "classic: the guest printed no VCD"
+    expected=$(sed -n 's/^hw: info pins-state //p' <<<"$console" | uniq)
+    sigrok-cli -I vcd:compress=10 -i "$vcd" -O csv:header=false:label=channel \
+        >"$csv" 2>"$work/sigrok.err" \
+        || failed "sigrok-cli could not read the real tester's VCD: $(cat "$work/sigrok.err")"
+    # The first row names the channels; the outputs are the first twelve.
+    header=$(awk '!/^;/ && !/^META/ { print; exit }' "$csv")
+    [ "$(cut -d, -f1,12,13,17 <<<"$header")" = "pin02_D0,pin17_nSelectIn,pin10_nAck,pin15_nError" ] \
+        || failed "the VCD's channels, as sigrok-cli reads them: $header"
+    got=$(awk -F, '!/^;/ && !/^META/ && n++ { s = ""; for (i = 1; i <= 12; i++) s = s $i; print s }' \
+        "$csv" | uniq)
+    echo "--- the real tester's VCD through sigrok-cli: $(wc -l <<<"$got") output states, as the guest read them ---"
+    [ "$got" = "$expected" ] || failed "the VCD's output states
+$got
+differ from the registers the guest read
+$expected"
+}
+check_pins_vcd
 boot only278 "" 0x278:5
 boot two "" 0x278:5 0x3bc:7
 boot lockdown "lockdown=integrity" 0x378:7
