@@ -2,6 +2,7 @@
 #include "ConnectorWidget.h"
 #include "ParallelPort.h"
 #include "PinView.h"
+#include "RecordingFiles.h"
 #include "Simulator.h"
 #include "TraceWriter.h"
 #include "Unit1.h"
@@ -93,16 +94,12 @@ void TestSimulator::testRecordingStartsBeforeTheTestersStartUp()
 
 void TestSimulator::testInputClickReachesViewRegisterAndRecordings()
 {
-    QTemporaryDir dir;
-    const QString tracePath = dir.filePath(QStringLiteral("trace.txt"));
-    const QString vcdPath = dir.filePath(QStringLiteral("pins.vcd"));
-    QString error;
-    auto trace = TraceWriter::open(tracePath, &error);
-    QVERIFY2(trace, qPrintable(error));
-    auto vcd = VcdWriter::open(vcdPath, &error);
-    QVERIFY2(vcd, qPrintable(error));
+    RecordingFiles files;
+    QVERIFY2(files.trace && files.vcd, qPrintable(files.error));
+    const QString& tracePath = files.tracePath;
+    const QString& vcdPath = files.vcdPath;
     {
-        Simulator simulator(std::move(trace), std::move(vcd));
+        Simulator simulator(std::move(files.trace), std::move(files.vcd));
         simulator.show();
         QVERIFY(QTest::qWaitForWindowExposed(&simulator.pinView()));
         ConnectorWidget* connector = simulator.pinView().connector();

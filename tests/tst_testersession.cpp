@@ -9,6 +9,7 @@
 #include "PinView.h"
 #include "PortTrace.h"
 #include "ReadBackPinSource.h"
+#include "RecordingFiles.h"
 #include "TesterSession.h"
 
 #include <QAbstractButton>
@@ -105,19 +106,15 @@ void TestTesterSession::testViewBesideTheWindowPollsOnlyWhileShown()
 
 void TestTesterSession::testRecordingsFollowTheReadBack()
 {
-    QTemporaryDir dir;
-    const QString tracePath = dir.filePath(QStringLiteral("trace.txt"));
-    const QString vcdPath = dir.filePath(QStringLiteral("pins.vcd"));
-    QString error;
-    auto trace = TraceWriter::open(tracePath, &error);
-    QVERIFY2(trace, qPrintable(error));
-    auto vcd = VcdWriter::open(vcdPath, &error);
-    QVERIFY2(vcd, qPrintable(error));
+    RecordingFiles files;
+    QVERIFY2(files.trace && files.vcd, qPrintable(files.error));
+    const QString& tracePath = files.tracePath;
+    const QString& vcdPath = files.vcdPath;
 
     ParallelPortModel port;
     {
         TesterSession session(
-            port, [](const QString&) {}, false, std::move(trace), std::move(vcd));
+            port, [](const QString&) {}, false, std::move(files.trace), std::move(files.vcd));
         session.show();
         QVERIFY(QTest::qWaitForWindowExposed(&session.form()));
         click(session.form(), "BtnLED1");

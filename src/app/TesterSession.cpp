@@ -2,6 +2,7 @@
 
 #include "PinView.h"
 #include "ReadBackPinSource.h"
+#include "Recordings.h"
 
 TesterSession::TesterSession(IOSpace& port, TForm1::ErrorHandler report, bool pins,
                              std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWriter> vcd)
@@ -51,10 +52,5 @@ bool TesterSession::finish()
     // The windows go first: whatever they still write to the port is recorded.
     m_pinView.reset();
     m_form.reset();
-    bool complete = true;
-    if (m_trace)
-        complete = m_trace->finish() && complete;
-    if (m_vcd)
-        complete = m_vcd->finish() && complete;
-    return complete;
+    return finishRecordings(m_trace.get(), m_vcd.get());
 }

@@ -2,6 +2,7 @@
 
 #include "ErrorReport.h"
 #include "PinView.h"
+#include "Recordings.h"
 #include "TraceWriter.h"
 #include "Unit1.h"
 #include "VcdWriter.h"
@@ -52,12 +53,7 @@ bool Simulator::finish()
     // The windows go first: whatever they still write to the port is recorded.
     m_pinView.reset();
     m_form.reset();
-    bool complete = true;
-    if (m_trace)
-        complete = m_trace->finish() && complete;
-    if (m_vcd)
-        complete = m_vcd->finish() && complete;
-    return complete;
+    return finishRecordings(m_trace.get(), m_vcd.get());
 }
 
 void Simulator::show()
