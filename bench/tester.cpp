@@ -2,6 +2,8 @@
 //   bench-tester                 shows the window until closed, the banner scrolling
 //   bench-tester --effect        ... with the running-light effect started by its button
 //   bench-tester --first-frame   prints the start-up to its first frame and exits
+//   bench-tester --pins          ... with the connector view open beside it, as the real tester
+//                                shows it with --pins: the registers read back and polled
 //   bench-tester --beat N        starts the effect after bench::SettleMs and prints the periods
 //                                of N ticks (data register writes) and of the banner's frames
 
@@ -10,6 +12,7 @@
 #include "ParallelPort.h"
 #include "ParallelPortModel.h"
 #include "Probe.h"
+#include "TesterSession.h"
 #include "Unit1.h"
 
 #include <QAbstractButton>
@@ -33,11 +36,14 @@ int main(int argc, char* argv[])
 
     ParallelPortModel port;
     port.setRecording(false);
-    TForm1 form(port, ErrorReport::show);
+    // With --pins the window writes through the read-back source, the view beside it.
+    const bool pins = args.contains(QLatin1String("--pins"));
+    TesterSession session(port, ErrorReport::show, pins, nullptr, nullptr);
+    TForm1& form = session.form();
     if (args.contains(QLatin1String("--first-frame")))
         bench::reportFirstFrame(&form);
     bench::phase("constructed");
-    form.show();
+    session.show();
     bench::phase("shown");
 
     auto* effectButton = form.findChild<QAbstractButton*>(QStringLiteral("spBtnLEDs"));

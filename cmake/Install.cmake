@@ -1,8 +1,9 @@
 # Installation as a desktop program, and the Debian package (cpack -G DEB).
 #
-# Installing grants no access to the port: the executables are installed like any other
-# program. The administrator opts in with sbin/tester-paralela-habilitar-porta, which restricts
-# the real tester to the group lp and gives it CAP_SYS_RAWIO (see data/man/tester-paralela.1).
+# Installing grants nothing: the tester reaches the port through ppdev, which the group lp may
+# use. Only for --direct does the administrator opt in with sbin/tester-paralela-habilitar-porta,
+# which restricts the real tester to the group lp and gives it CAP_SYS_RAWIO (see
+# data/man/tester-paralela.1).
 
 include(GNUInstallDirs)
 
@@ -38,20 +39,21 @@ set(CPACK_PACKAGE_VENDOR "Tester de porta paralela")
 set(CPACK_PACKAGE_CONTACT "Tester de porta paralela developers <tester-paralela@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "parallel port tester with LEDs (Portuguese UI)")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "A desktop tool for testing a PC's parallel port at 0x378 with LEDs wired to its pins. "
+    "A desktop tool for testing a PC's parallel port with LEDs wired to its pins. "
     "Its window (in Portuguese) switches each data and control line, sends a typed byte and "
     "runs a running-light effect.\n"
     "The package also holds tester-paralela-sim, the same window on a simulated port. "
-    "Installing grants no access to the real port; the administrator opts in with "
-    "tester-paralela-habilitar-porta, which gives the members of the group lp the "
-    "CAP_SYS_RAWIO capability for the tester only.")
+    "The tester reaches the port through ppdev: membership of the group lp is the whole "
+    "set-up, and installing grants nothing. For kernels without ppdev, "
+    "tester-paralela-habilitar-porta lets the members of the group lp use direct port "
+    "access (tester-paralela --direct).")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# setcap, for the opt-in step only.
+# setcap, for the opt-in to --direct only.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libcap2-bin)
 # An upgrade replaces the binary and with it the capability; the maintainer script gives it
 # back when the administrator has opted in.

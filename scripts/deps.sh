@@ -2,15 +2,17 @@
 # Sourced by ./run and ./test; as root it calls apt-get, otherwise through sudo.
 
 PROJECT_PACKAGES=(
-    cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev
-    fonts-liberation2 fontconfig
-    libgtest-dev libbenchmark-dev clang
-    xvfb xauth xdotool imagemagick x11-utils
-    qemu-system-x86 cpio
-    clang-tidy libclang-rt-14-dev
+    # the build; Qt's CMake files look for pkg-config
+    cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+    fonts-liberation2 fontconfig     # the window's font; tests/hardware asks fc-match for it
+    clang libclang-rt-14-dev         # the fuzz target, built with clang and libFuzzer
+    clang-tidy                       # ./test's static analysis
+    libbenchmark-dev                 # bench/
+    xvfb xdotool imagemagick sigrok-cli python3 # tests/e2e (bench/ too: Xvfb, xdotool)
+    qemu-system-x86 cpio             # tests/hardware
+    # tests/package (cpack runs file; ./test reads ctest's JUnit report with xmllint)
     dpkg-dev file desktop-file-utils mandoc libxml2-utils libcap2-bin
-    sigrok-cli python3
+    binutils                         # tests/package reads the binaries' RUNPATH with readelf
 )
 
 missing_packages() {

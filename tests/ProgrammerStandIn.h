@@ -3,9 +3,10 @@
 // A stand-in for the companion programmer that "Programar ATMEL" starts: a shell script under
 // the program's name in a temporary folder, put first on PATH for as long as the stand-in
 // lives. Each run leaves one file "run.<unique>" in that folder holding "argc <n>", one
-// "arg <text>" line per argument and "env <value of TESTER_STANDIN_MARK>".
+// "arg <text>" line per argument and "env <value of TESTER_STANDIN_MARK>". A Windows
+// stand-in is a file starting with "MZ", and the script that records runs is `wine`.
 
-#include "Unit1.h"
+#include "Programmer.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,9 +15,11 @@
 class ProgrammerStandIn {
 public:
     enum Kind {
-        Runnable,      ///< an executable script, first on PATH
-        NotExecutable, ///< the script without execute permission, alone on PATH
-        Absent,        ///< PATH holds only an empty folder
+        Runnable,        ///< an executable script, first on PATH
+        NotExecutable,   ///< the script without execute permission, alone on PATH
+        Absent,          ///< PATH holds only an empty folder
+        WindowsWithWine, ///< a Windows program and a recording `wine`, first on PATH
+        WindowsAlone,    ///< a Windows program alone on PATH, so no Wine
     };
 
     explicit ProgrammerStandIn(Kind kind = Runnable)
@@ -25,9 +28,13 @@ public:
         if (!m_dir.isValid())
             qFatal("no temporary folder for the programmer stand-in");
         QByteArray path = QFile::encodeName(m_dir.path());
-        if (kind != Absent)
-            writeScript(kind == Runnable);
-        if (kind == Runnable && !m_oldPath.isEmpty())
+        if (kind == Runnable || kind == NotExecutable)
+            writeScript(QLatin1String(Programmer::ProgramName), kind == Runnable);
+        if (kind == WindowsWithWine || kind == WindowsAlone)
+            writeWindowsProgram();
+        if (kind == WindowsWithWine)
+            writeScript(QStringLiteral("wine"), true);
+        if ((kind == Runnable || kind == WindowsWithWine) && !m_oldPath.isEmpty())
             path += ':' + m_oldPath;
         qputenv("PATH", path);
     }
@@ -36,6 +43,12 @@ public:
 
     ProgrammerStandIn(const ProgrammerStandIn&) = delete;
     ProgrammerStandIn& operator=(const ProgrammerStandIn&) = delete;
+
+    /// Where the stand-in lies.
+    QString programPath() const
+    {
+        return QDir(m_dir.path()).filePath(QLatin1String(Programmer::ProgramName));
+    }
 
     /// The record of every run that has finished writing it, one list of lines per run.
     QList<QStringList> runs() const
@@ -52,9 +65,17 @@ public:
     }
 
 private:
-    void writeScript(bool executable)
+    // As copied from a Windows machine: readable, not executable.
+    void writeWindowsProgram()
     {
-        QFile script(QDir(m_dir.path()).filePath(QLatin1String(TForm1::ProgrammerProgram)));
+        QFile program(programPath());
+        if (!program.open(QIODevice::WriteOnly) || program.write("MZ\x90\0\3\0", 6) != 6)
+            qFatal("cannot write the Windows programmer stand-in");
+    }
+
+    void writeScript(const QString& name, bool executable)
+    {
+        QFile script(QDir(m_dir.path()).filePath(name));
         if (!script.open(QIODevice::WriteOnly | QIODevice::Text))
             qFatal("cannot write the programmer stand-in");
         // Written under a temporary name and renamed, so a reader never sees half a record.

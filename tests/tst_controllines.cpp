@@ -20,6 +20,7 @@ private slots:
     void testControlAndGroupCommands_data();
     void testControlAndGroupCommands();
 
+    void testProgrammerStartsWithNoArgumentsAfterIdlingThePort_data();
     void testProgrammerStartsWithNoArgumentsAfterIdlingThePort();
     void testProgrammerThatCannotStartIsReported_data();
     void testProgrammerThatCannotStartIsReported();
@@ -105,9 +106,23 @@ void TestControlLines::testControlAndGroupCommands()
     QCOMPARE(f.port.dataRegister(), quint8(0));
 }
 
+void TestControlLines::testProgrammerStartsWithNoArgumentsAfterIdlingThePort_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("run"); // "%1": where the stand-in lies
+
+    QTest::newRow("Linux program")
+        << int(ProgrammerStandIn::Runnable) << QStringList{"argc 0", "env inherited"};
+    QTest::newRow("Windows program under wine") << int(ProgrammerStandIn::WindowsWithWine)
+                                                << QStringList{"argc 1", "arg %1", "env inherited"};
+}
+
 void TestControlLines::testProgrammerStartsWithNoArgumentsAfterIdlingThePort()
 {
-    ProgrammerStandIn standIn;
+    QFETCH(int, kind);
+    QFETCH(QStringList, run);
+
+    ProgrammerStandIn standIn{ProgrammerStandIn::Kind(kind)};
     qputenv("TESTER_STANDIN_MARK", "inherited");
     FormFixture f;
     f.perform({"BtnLED3", "spBtnLEDs", "BtnAllON", "tick", "tick"});
@@ -130,7 +145,8 @@ void TestControlLines::testProgrammerStartsWithNoArgumentsAfterIdlingThePort()
     QCOMPARE(f.reports, QStringList{});
 
     QTRY_COMPARE_WITH_TIMEOUT(standIn.runs().size(), 1, LaunchTimeoutMs);
-    QCOMPARE(standIn.runs().constFirst(), (QStringList{"argc 0", "env inherited"}));
+    run.replaceInStrings(QStringLiteral("%1"), standIn.programPath());
+    QCOMPARE(standIn.runs().constFirst(), run);
     qunsetenv("TESTER_STANDIN_MARK");
 }
 
@@ -142,6 +158,10 @@ void TestControlLines::testProgrammerThatCannotStartIsReported_data()
     QTest::newRow("none on the PATH")
         << int(ProgrammerStandIn::Absent) << "No such file or directory";
     QTest::newRow("not executable") << int(ProgrammerStandIn::NotExecutable) << "Permission denied";
+    QTest::newRow("Windows program without Wine")
+        << int(ProgrammerStandIn::WindowsAlone)
+        << "é um programa do Windows e o Wine não foi encontrado (para executá-lo: sudo apt "
+           "install wine)";
 }
 
 void TestControlLines::testProgrammerThatCannotStartIsReported()
@@ -160,7 +180,7 @@ void TestControlLines::testProgrammerThatCannotStartIsReported()
     QCOMPARE(f.reports.size(), 1);
     const QString report = f.reports.constFirst();
     QVERIFY2(report.startsWith(CannotStart), qPrintable(report));
-    // The operating system's reason follows.
+    // The reason follows: the operating system's, or what to install.
     QCOMPARE(report, CannotStart + QStringLiteral(": ") + reason);
     QCOMPARE(f.dataLeds(), 0);
     QCOMPARE(f.controlLeds(), QStringLiteral("0000"));

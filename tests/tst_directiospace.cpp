@@ -1,7 +1,11 @@
 // The direct backend may only ever be exercised where the kernel refuses the port: a child
 // process drops CAP_SYS_RAWIO before it touches the backend, so no port instruction can run
 // against this machine's real ports.
+#include "DetachedStart.h"
 #include "DirectIOSpace.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <QTest>
 
@@ -11,7 +15,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -54,11 +60,20 @@ template <typename Access> ChildResult expectRefused(Access access)
 }
 
 // Runs in the child; its exit status is the verdict.
-int refusalChild(quint16 address)
+int refusalChild(const QByteArray& kind, quint16 address)
 {
     if (!dropRawIo())
         return CannotDrop;
-    DirectIOSpace space;
+    // "asking" asks the kernel per address; "granted" holds 0x378-0x37B from a grant taken
+    // beforehand (here none was taken, so only the addresses outside may be tried); "ungranted"
+    // is the space of a process whose grant was refused.
+    std::optional<DirectIOSpace> asking;
+    std::optional<DirectIOSpace> fixed;
+    if (kind == "asking")
+        asking.emplace();
+    else
+        fixed.emplace(quint16(0x378), 4, kind == "granted");
+    DirectIOSpace& space = asking ? *asking : *fixed;
     if (int r = expectRefused([&] { space.outw(address, 0); }); r != Refused)
         return r;
     // Refused once, refused again: nothing is remembered as granted.
@@ -75,24 +90,34 @@ class TestDirectIOSpace : public QObject {
 private slots:
     void testRefusedWithoutRawIo_data();
     void testRefusedWithoutRawIo();
+    void testDetachedStart_data();
+    void testDetachedStart();
 };
 
 void TestDirectIOSpace::testRefusedWithoutRawIo_data()
 {
+    QTest::addColumn<QByteArray>("kind");
     QTest::addColumn<int>("address");
-    QTest::newRow("data register") << 0x378;
-    QTest::newRow("control register") << 0x37A;
-    QTest::newRow("word crossing the permission range") << 0x3FF;
-    QTest::newRow("top of the port space") << 0xFFFF;
+    QTest::newRow("data register") << QByteArray("asking") << 0x378;
+    QTest::newRow("control register") << QByteArray("asking") << 0x37A;
+    QTest::newRow("word crossing the permission range") << QByteArray("asking") << 0x3FF;
+    QTest::newRow("top of the port space") << QByteArray("asking") << 0xFFFF;
+    QTest::newRow("grant refused: data register") << QByteArray("ungranted") << 0x378;
+    QTest::newRow("grant refused: control register") << QByteArray("ungranted") << 0x37A;
+    QTest::newRow("granted: below the port") << QByteArray("granted") << 0x377;
+    QTest::newRow("granted: word past the port") << QByteArray("granted") << 0x37B;
+    QTest::newRow("granted: another port") << QByteArray("granted") << 0x278;
+    QTest::newRow("granted: top of the port space") << QByteArray("granted") << 0xFFFF;
 }
 
 void TestDirectIOSpace::testRefusedWithoutRawIo()
 {
+    QFETCH(QByteArray, kind);
     QFETCH(int, address);
     const pid_t pid = fork();
     QVERIFY(pid >= 0);
     if (pid == 0)
-        _exit(refusalChild(quint16(address)));
+        _exit(refusalChild(kind, quint16(address)));
 
     int status = 0;
     QCOMPARE(waitpid(pid, &status, 0), pid);
@@ -111,6 +136,40 @@ void TestDirectIOSpace::testRefusedWithoutRawIo()
     default:
         QFAIL("unexpected child exit status");
     }
+}
+
+void TestDirectIOSpace::testDetachedStart_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("executable");
+    QTest::addColumn<int>("error");
+
+    QTest::newRow("runs") << QByteArray("#!/bin/sh\necho ran >\"$0.out\"\n") << true << 0;
+    QTest::newRow("not a program") << QByteArray("\x01\x02\x03\x04") << true << ENOEXEC;
+    QTest::newRow("not executable") << QByteArray("#!/bin/sh\n") << false << EACCES;
+    QTest::newRow("missing") << QByteArray() << false << ENOENT;
+}
+
+void TestDirectIOSpace::testDetachedStart()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, executable);
+    QFETCH(int, error);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString program = dir.filePath(QStringLiteral("programmer"));
+    if (!content.isEmpty()) {
+        QFile file(program);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        if (executable)
+            QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+    }
+    QCOMPARE(startDetachedWithoutPortGrant(program), error);
+    if (error == 0)
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(program + QStringLiteral(".out")).size() > 0, 30000);
 }
 
 QTEST_GUILESS_MAIN(TestDirectIOSpace)

@@ -1,7 +1,7 @@
 #include "ErrorReport.h"
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +17,8 @@ private slots:
     void testFullStop_data();
     void testFullStop();
     void testShowsOneModalBoxAtATime();
+    void testReasonBelowTheMessage_data();
+    void testReasonBelowTheMessage();
 };
 
 void TestErrorReport::testTitle_data()
@@ -24,11 +26,14 @@ void TestErrorReport::testTitle_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
 
-    QTest::newRow("plain") << "/usr/bin/tester-paralela" << "tester-paralela";
+    QTest::newRow("plain") << "/usr/bin/tester-paralela"
+                           << "tester-paralela";
     QTest::newRow("first character kept, rest lowered") << "/opt/Tester-Paralela-SIM"
                                                         << "Tester-paralela-sim";
-    QTest::newRow("extension dropped") << "C:/Progs/PortaLPT.EXE" << "Portalpt";
-    QTest::newRow("only the last extension") << "/x/a.b.c" << "a.b";
+    QTest::newRow("extension dropped") << "C:/Progs/PortaLPT.EXE"
+                                       << "Portalpt";
+    QTest::newRow("only the last extension") << "/x/a.b.c"
+                                             << "a.b";
 }
 
 void TestErrorReport::testTitle()
@@ -43,17 +48,24 @@ void TestErrorReport::testFullStop_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("letter") << "Privileged instruction" << "Privileged instruction.";
+    QTest::newRow("letter") << "Privileged instruction"
+                            << "Privileged instruction.";
     QTest::newRow("conversion error") << "'abc' is not a valid integer value"
                                       << "'abc' is not a valid integer value.";
-    QTest::newRow("full stop already") << "Done." << "Done.";
-    QTest::newRow("quote sorts before the stop") << "'x'" << "'x'";
-    QTest::newRow("bang sorts before the stop") << "Oops!" << "Oops!";
-    QTest::newRow("slash sorts after the stop") << "a/" << "a/.";
-    QTest::newRow("digit sorts after the stop") << "code 7" << "code 7.";
-    QTest::newRow("accented letter") << QString::fromUtf8("não é possível")
-                                     << QString::fromUtf8("não é possível.");
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("full stop already") << "Done."
+                                       << "Done.";
+    QTest::newRow("quote sorts before the stop") << "'x'"
+                                                 << "'x'";
+    QTest::newRow("bang sorts before the stop") << "Oops!"
+                                                << "Oops!";
+    QTest::newRow("slash sorts after the stop") << "a/"
+                                                << "a/.";
+    QTest::newRow("digit sorts after the stop") << "code 7"
+                                                << "code 7.";
+    QTest::newRow("accented letter")
+        << QString::fromUtf8("não é possível") << QString::fromUtf8("não é possível.");
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestErrorReport::testFullStop()
@@ -91,6 +103,30 @@ void TestErrorReport::testShowsOneModalBoxAtATime()
     QCOMPARE(icon, QMessageBox::Critical);
     QCOMPARE(boxesWhileOpen, 1);
     QVERIFY(!ErrorReport::isOpen());
+}
+
+void TestErrorReport::testReasonBelowTheMessage_data()
+{
+    QTest::addColumn<QString>("informative");
+    QTest::newRow("with a reason") << QStringLiteral("A porta /dev/parport0 está ocupada.");
+    QTest::newRow("without") << QString();
+}
+
+void TestErrorReport::testReasonBelowTheMessage()
+{
+    QFETCH(QString, informative);
+    QString text, shown;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        text = box->text();
+        shown = box->informativeText();
+        box->button(QMessageBox::Ok)->click();
+    });
+    ErrorReport::showWithReason(QStringLiteral("Privileged instruction"), informative);
+    // The message itself stays as it was; the reason is added below it.
+    QCOMPARE(text, QStringLiteral("Privileged instruction."));
+    QCOMPARE(shown, informative);
 }
 
 QTEST_MAIN(TestErrorReport)

@@ -1,6 +1,7 @@
 #include "ParallelPort.h"
 #include "ParallelPortModel.h"
 
+#include <QSet>
 #include <QTest>
 
 using namespace ParallelPort;
@@ -16,6 +17,8 @@ private slots:
     void testDataPinsFollowDataBits();
     void testHighByteReachesNextAddressWithoutEffect();
     void testObserversSeeEveryOperation();
+    void testInputSwitches_data();
+    void testInputSwitches();
 };
 
 void TestParallelPortModel::testReadBack_data()
@@ -27,8 +30,8 @@ void TestParallelPortModel::testReadBack_data()
 
     QTest::newRow("data latches") << int(DataPort) << 0x5A << 0x0B << 0x5A;
     QTest::newRow("data reads 0xff in input direction") << int(DataPort) << 0x5A << 0x2B << 0xFF;
-    QTest::newRow("status ignores writes") << int(StatusPort) << 0x00 << 0x0B
-                                           << int(ParallelPortModel::StatusIdle);
+    QTest::newRow("status ignores writes")
+        << int(StatusPort) << 0x00 << 0x0B << int(ParallelPortModel::StatusIdle);
     QTest::newRow("control keeps bits 0-5, reads 6-7 as 1")
         << int(ControlPort) << 0x0B << 0x0B << 0xCB;
     QTest::newRow("control drops written bits 6-7") << int(ControlPort) << 0xFF << 0xFF << 0xFF;
@@ -119,6 +122,48 @@ void TestParallelPortModel::testObserversSeeEveryOperation()
     QVERIFY_THROWS_EXCEPTION(PortRefused, model.outw(DataPort, 0));
     QCOMPARE(seen, (QStringList{"out 0x037a 0x0b0b", "in 0x0378 0x7f00"}));
     QVERIFY(model.operations().empty());
+}
+
+void TestParallelPortModel::testInputSwitches_data()
+{
+    QTest::addColumn<QList<int>>("lowPins"); // the inputs switched low, in this order
+    QTest::addColumn<int>("status");         // what 0x379 reads then
+
+    QTest::newRow("nothing attached: all five high") << QList<int>{} << 0x7F;
+    QTest::newRow("nAck low clears bit 6") << QList<int>{10} << 0x3F;
+    QTest::newRow("Busy low sets the inverted bit 7") << QList<int>{11} << 0xFF;
+    QTest::newRow("PaperOut low clears bit 5") << QList<int>{12} << 0x5F;
+    QTest::newRow("Select low clears bit 4") << QList<int>{13} << 0x6F;
+    QTest::newRow("nError low clears bit 3") << QList<int>{15} << 0x77;
+    QTest::newRow("all five low") << QList<int>{10, 11, 12, 13, 15} << 0x87;
+    QTest::newRow("switched twice stays low") << QList<int>{15, 15} << 0x77;
+}
+
+void TestParallelPortModel::testInputSwitches()
+{
+    QFETCH(QList<int>, lowPins);
+    QFETCH(int, status);
+
+    ParallelPortModel model;
+    model.outw(DataPort, 0xFFFF); // the high byte does not reach the inputs
+    int told = 0;
+    model.addInputObserver([&] { ++told; });
+    for (int pin : lowPins)
+        QVERIFY(model.setInputLevel(pin, false));
+    QCOMPARE(model.statusRegister(), quint8(status));
+    QCOMPARE(model.readByte(StatusPort), quint8(status));
+    QCOMPARE(model.inw(DataPort), quint16(0xFF | status << 8));
+    QCOMPARE(told, int(QSet<int>(lowPins.begin(), lowPins.end()).size()));
+    for (const auto& input : StatusInputs)
+        QCOMPARE(model.pinLevel(input.pin), !lowPins.contains(input.pin));
+
+    // Outputs, ground and unknown pins are no switches; switching back restores the register.
+    for (int pin : {0, 2, 14, 18, 26})
+        QVERIFY(!model.setInputLevel(pin, false));
+    for (int pin : lowPins)
+        model.setInputLevel(pin, true);
+    QCOMPARE(model.statusRegister(), ParallelPortModel::StatusIdle);
+    QVERIFY(model.pinLevel(2));
 }
 
 QTEST_GUILESS_MAIN(TestParallelPortModel)

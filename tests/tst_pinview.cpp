@@ -1,9 +1,11 @@
 #include "ConnectorGeometry.h"
 #include "ConnectorWidget.h"
+#include "ModelPinSource.h"
 #include "ParallelPort.h"
 #include "ParallelPortModel.h"
 #include "PinHistory.h"
 #include "PinView.h"
+#include "ReadBackPinSource.h"
 
 #include <QTest>
 
@@ -26,7 +28,10 @@ class TestPinView : public QObject {
 private slots:
     void testLevelsAfterWrites_data();
     void testLevelsAfterWrites();
-    void testOtherPinsShowNoLevel();
+    void testInputsShowTheirLevelsGroundNone();
+    void testClickOnAnInputSwitchesIt();
+    void testOutputsAstrayAreExplained();
+    void testPollsOnlyWhileShown();
     void testHistoryFollowsThePort();
 };
 
@@ -66,7 +71,8 @@ void TestPinView::testLevelsAfterWrites()
     QFETCH(QList<int>, highPins);
 
     ParallelPortModel port;
-    PinView view(port);
+    ModelPinSource source(port);
+    PinView view(source);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     for (const Write& write : writes)
@@ -84,25 +90,118 @@ void TestPinView::testLevelsAfterWrites()
     }
 }
 
-void TestPinView::testOtherPinsShowNoLevel()
+void TestPinView::testInputsShowTheirLevelsGroundNone()
 {
     ParallelPortModel port;
-    PinView view(port);
-    // Whatever the port drives, ground and the status inputs have no level to show.
+    ModelPinSource source(port);
+    PinView view(source);
+    // Whatever the port drives, ground has no level; the inputs show their own.
     port.outw(ControlPort, 0x0404);
     port.outw(DataPort, 0xFFFF);
+    port.setInputLevel(12, false);
     for (const auto& pin : ConnectorPins) {
-        if (pin.kind == PinKind::Ground || pin.kind == PinKind::Status)
+        if (pin.kind == PinKind::Ground)
             QVERIFY2(!view.shownLevel(pin.pin), qPrintable(QString::number(pin.pin)));
+        if (pin.kind == PinKind::Status)
+            QVERIFY2(view.shownLevel(pin.pin) == (pin.pin != 12),
+                     qPrintable(QString::number(pin.pin)));
     }
     QVERIFY(!view.shownLevel(0));
     QVERIFY(!view.shownLevel(26));
 }
 
+void TestPinView::testClickOnAnInputSwitchesIt()
+{
+    ParallelPortModel port;
+    ModelPinSource source(port);
+    PinView view(source);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(view.connector()->inputsSwitchable());
+    const auto click = [&view](int pin) {
+        QTest::mouseClick(view.connector(), Qt::LeftButton, {},
+                          ConnectorGeometry::pinCentre(pin).toPoint());
+    };
+    click(11); // Busy: inverted in the register
+    QVERIFY(!view.shownLevel(11));
+    QCOMPARE(port.statusRegister(), quint8(0xFF));
+    click(10);
+    QVERIFY(!view.shownLevel(10));
+    QCOMPARE(port.statusRegister(), quint8(0xBF));
+    click(11);
+    QVERIFY(view.shownLevel(11));
+    QCOMPARE(port.statusRegister(), quint8(0x3F));
+    QCOMPARE(QColor(view.connector()->grab().toImage().pixel(
+                 ConnectorGeometry::pinCentre(10).toPoint())),
+             QColor(ConnectorWidget::InputLowColor));
+
+    // A real port's inputs are no switches.
+    ReadBackPinSource readBack(port);
+    PinView real(readBack);
+    real.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&real));
+    QVERIFY(!real.connector()->inputsSwitchable());
+    QTest::mouseClick(real.connector(), Qt::LeftButton, {},
+                      ConnectorGeometry::pinCentre(13).toPoint());
+    QCOMPARE(port.statusRegister(), quint8(0x3F));
+}
+
+void TestPinView::testOutputsAstrayAreExplained()
+{
+    ParallelPortModel port;
+    ModelPinSource source(port);
+    PinView view(source);
+    port.outw(ControlPort, 0x0B0B);
+    port.outw(DataPort, 0x5555);
+    QCOMPARE(view.explanation(), QString());
+    port.outw(DataPort, 0x0000);
+    QCOMPARE(view.connector()->mismatched(), PinLevels::Outputs{});
+
+    // Control bit 5 turns the data lines round: they no longer show the byte written.
+    port.outw(ControlPort, 0x2B2B);
+    QCOMPARE(view.explanation(),
+             QStringLiteral("D0–D7 não seguem o registo: porta em modo de entrada?"));
+    for (int pin = 2; pin <= 9; ++pin) {
+        QVERIFY(view.shownLevel(pin));
+        QVERIFY(view.connector()->mismatched()[std::size_t(OutputLevels::indexOf(pin))]);
+    }
+    port.outw(DataPort, 0xFFFF); // what the lines read is now what was written
+    QCOMPARE(view.explanation(), QString());
+    port.outw(ControlPort, 0x0B0B);
+    port.outw(DataPort, 0x0000);
+    QCOMPARE(view.explanation(), QString());
+    QCOMPARE(view.connector()->mismatched(), PinLevels::Outputs{});
+}
+
+void TestPinView::testPollsOnlyWhileShown()
+{
+    ParallelPortModel port;
+    ReadBackPinSource source(port);
+    PinView view(source);
+    QVERIFY(!source.isPolling());
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(source.isPolling());
+    port.setInputLevel(13, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!view.shownLevel(13), 10000);
+    view.hide();
+    QVERIFY(!source.isPolling());
+    // Hidden, nothing reads the port: no input operation comes while events run.
+    port.clearOperations();
+    port.setInputLevel(13, true);
+    QCoreApplication::processEvents();
+    QVERIFY(port.operations().empty());
+    QVERIFY(!view.shownLevel(13));
+    view.show();
+    QVERIFY(source.isPolling());
+    QVERIFY(view.shownLevel(13));
+}
+
 void TestPinView::testHistoryFollowsThePort()
 {
     ParallelPortModel port;
-    PinView view(port);
+    ModelPinSource source(port);
+    PinView view(source);
     port.outw(ControlPort, 0x0B0B);
     port.outw(DataPort, 0x0000); // no change
     port.inw(DataPort);

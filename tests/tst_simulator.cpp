@@ -1,3 +1,5 @@
+#include "ConnectorGeometry.h"
+#include "ConnectorWidget.h"
 #include "ParallelPort.h"
 #include "PinView.h"
 #include "Simulator.h"
@@ -21,6 +23,7 @@ private slots:
     void testPinViewStandsBesideTheTester();
     void testPinViewFollowsTheTestersWrites();
     void testRecordingStartsBeforeTheTestersStartUp();
+    void testInputClickReachesViewRegisterAndRecordings();
     void testClosingTheTesterEndsTheProgram();
     void testFinishSaysWhetherTheRecordingsAreComplete_data();
     void testFinishSaysWhetherTheRecordingsAreComplete();
@@ -86,6 +89,54 @@ void TestSimulator::testRecordingStartsBeforeTheTestersStartUp()
     QVERIFY(dumpEnd > 0);
     QVERIFY(lines.at(dumpEnd + 1).startsWith('#'));
     QCOMPARE(lines.mid(dumpEnd + 2, 3), (QList<QByteArray>{"0i", "0j", "0l"}));
+}
+
+void TestSimulator::testInputClickReachesViewRegisterAndRecordings()
+{
+    QTemporaryDir dir;
+    const QString tracePath = dir.filePath(QStringLiteral("trace.txt"));
+    const QString vcdPath = dir.filePath(QStringLiteral("pins.vcd"));
+    QString error;
+    auto trace = TraceWriter::open(tracePath, &error);
+    QVERIFY2(trace, qPrintable(error));
+    auto vcd = VcdWriter::open(vcdPath, &error);
+    QVERIFY2(vcd, qPrintable(error));
+    {
+        Simulator simulator(std::move(trace), std::move(vcd));
+        simulator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&simulator.pinView()));
+        ConnectorWidget* connector = simulator.pinView().connector();
+        const auto click = [connector](int pin) {
+            QTest::mouseClick(connector, Qt::LeftButton, {},
+                              ConnectorGeometry::pinCentre(pin).toPoint());
+        };
+        click(15);
+        QVERIFY(!simulator.pinView().shownLevel(15));
+        QCOMPARE(simulator.port().statusRegister(), quint8(0x77));
+        click(11);
+        QVERIFY(!simulator.pinView().shownLevel(11));
+        QCOMPARE(simulator.port().statusRegister(), quint8(0xF7));
+        click(15);
+        QVERIFY(simulator.pinView().shownLevel(15));
+        QCOMPARE(simulator.port().statusRegister(), quint8(0xFF));
+        QVERIFY(simulator.finish());
+    }
+    QFile traceFile(tracePath);
+    QVERIFY(traceFile.open(QIODevice::ReadOnly));
+    const QList<QByteArray> traced = traceFile.readAll().trimmed().split('\n');
+    QCOMPARE(traced.mid(traced.size() - 3),
+             (QList<QByteArray>{"switch pin15_nError 0", "switch pin11_Busy 0",
+                                "switch pin15_nError 1"}));
+
+    // In the waveform, after the start-up's idle: nError falls, Busy falls, nError rises.
+    QFile vcdFile(vcdPath);
+    QVERIFY(vcdFile.open(QIODevice::ReadOnly));
+    QList<QByteArray> changes;
+    for (const QByteArray& line : vcdFile.readAll().split('\n')) {
+        if (line == "0q" || line == "1q" || line == "0n" || line == "1n")
+            changes << line;
+    }
+    QCOMPARE(changes, (QList<QByteArray>{"1n", "1q", "0q", "0n", "1q"}));
 }
 
 void TestSimulator::testClosingTheTesterEndsTheProgram()

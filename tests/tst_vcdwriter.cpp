@@ -1,3 +1,4 @@
+#include "ModelPinSource.h"
 #include "ParallelPort.h"
 #include "ParallelPortModel.h"
 #include "VcdWriter.h"
@@ -16,15 +17,18 @@ struct Recording {
     QString path = dir.filePath(QStringLiteral("pins.vcd"));
     qint64 now = 0;
     ParallelPortModel port;
+    ModelPinSource source{port, [this] {
+                              return now;
+                          }};
     std::unique_ptr<VcdWriter> writer;
 
     Recording()
     {
         QString error;
-        writer = VcdWriter::open(path, &error, [this] { return now; });
+        writer = VcdWriter::open(path, &error);
         if (!writer)
             qFatal("%s", qPrintable(error));
-        writer->follow(port);
+        writer->follow(source);
     }
 
     QStringList lines() const
@@ -50,7 +54,7 @@ class TestVcdWriter : public QObject {
     Q_OBJECT
 
 private slots:
-    void testHeaderNamesEveryOutputPin();
+    void testHeaderNamesEverySignal();
     void testInitialDumpHoldsTheModelsLevels();
     void testOnlyChangedPinsAreWritten();
     void testTimestampsAlwaysIncrease();
@@ -58,7 +62,7 @@ private slots:
     void testUnwritableFile();
 };
 
-void TestVcdWriter::testHeaderNamesEveryOutputPin()
+void TestVcdWriter::testHeaderNamesEverySignal()
 {
     Recording recording;
     const QStringList lines = recording.lines();
@@ -79,6 +83,11 @@ void TestVcdWriter::testHeaderNamesEveryOutputPin()
         "$var wire 1 j pin14_nAutoFd $end",
         "$var wire 1 k pin16_nInit $end",
         "$var wire 1 l pin17_nSelectIn $end",
+        "$var wire 1 m pin10_nAck $end",
+        "$var wire 1 n pin11_Busy $end",
+        "$var wire 1 o pin12_PaperOut $end",
+        "$var wire 1 p pin13_Select $end",
+        "$var wire 1 q pin15_nError $end",
         "$upscope $end",
         "$enddefinitions $end",
     };
@@ -98,9 +107,10 @@ void TestVcdWriter::testInitialDumpHoldsTheModelsLevels()
     const qsizetype dump = lines.indexOf(QStringLiteral("$dumpvars"));
     QVERIFY(dump > 0);
     QCOMPARE(lines.at(dump - 1), QStringLiteral("#0"));
-    // A fresh control register (0) puts the three inverted lines high and nInit low.
-    const QStringList expected{"0a", "0b", "0c", "0d", "0e", "0f",  "0g",
-                               "0h", "1i", "1j", "0k", "1l", "$end"};
+    // A fresh control register (0) puts the three inverted lines high and nInit low; the
+    // inputs, with nothing attached, are high.
+    const QStringList expected{"0a", "0b", "0c", "0d", "0e", "0f", "0g", "0h", "1i",
+                               "1j", "0k", "1l", "1m", "1n", "1o", "1p", "1q", "$end"};
     QCOMPARE(lines.mid(dump + 1), expected);
 }
 
@@ -119,11 +129,17 @@ void TestVcdWriter::testOnlyChangedPinsAreWritten()
     recording.now = 500;
     recording.port.outw(DataPort, 0x8181);    // D2 falls, D0 and D7 rise
     recording.port.outw(ControlPort, 0x0404); // all four control pins high
+    recording.now = 640;
+    recording.port.setInputLevel(11, false); // Busy falls: register bit 7 set
+    recording.now = 700;
+    recording.port.setInputLevel(15, false);
+    recording.port.setInputLevel(11, true);
     recording.now = 900;
     recording.writer.reset(); // the program ends
 
-    const QStringList expected{"#100", "0i", "0j", "0l",   "#300", "1c", "#420", "1k",  "#500",
-                               "1a",   "0c", "1h", "#501", "1i",   "1j", "1l",   "#900"};
+    const QStringList expected{"#100", "0i", "0j",   "0l", "#300", "1c", "#420", "1k",
+                               "#500", "1a", "0c",   "1h", "#501", "1i", "1j",   "1l",
+                               "#640", "0n", "#700", "0q", "#701", "1n", "#900"};
     QCOMPARE(recording.body(), expected);
 }
 
@@ -133,11 +149,12 @@ void TestVcdWriter::testTimestampsAlwaysIncrease()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("burst.vcd"));
     ParallelPortModel port;
+    ModelPinSource source(port);
     {
         QString error;
         auto writer = VcdWriter::open(path, &error);
         QVERIFY2(writer, qPrintable(error));
-        writer->follow(port);
+        writer->follow(source);
         for (int i = 0; i < 500; ++i)
             port.outw(DataPort, (i & 1) ? 0x0000 : 0xFFFF);
     }
@@ -160,7 +177,7 @@ void TestVcdWriter::testTimestampsAlwaysIncrease()
     }
     // #0, 500 writes that each change all eight data pins, the end time.
     QCOMPARE(stamps, 502);
-    QCOMPARE(changes, 12 + 500 * 8);
+    QCOMPARE(changes, 17 + 500 * 8);
 }
 
 void TestVcdWriter::testFileIsCompleteWhileWriting()

@@ -25,12 +25,19 @@ QString text(const QString& message)
 
 void show(const QString& message)
 {
+    showWithReason(message, QString());
+}
+
+void showWithReason(const QString& message, const QString& informative)
+{
     if (g_open)
         return;
     g_open = true;
     QMessageBox box(QMessageBox::Critical, title(QCoreApplication::applicationFilePath()),
                     text(message), QMessageBox::Ok);
     box.setObjectName(QStringLiteral("ErrorReport"));
+    if (!informative.isEmpty())
+        box.setInformativeText(informative);
     box.exec();
     g_open = false;
 }

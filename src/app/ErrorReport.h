@@ -17,6 +17,10 @@ QString text(const QString& message);
 /// refused) are not shown again.
 void show(const QString& message);
 
+/// show(), with @p informative below the message when it is not empty: the reason behind the
+/// error and what to do about it.
+void showWithReason(const QString& message, const QString& informative);
+
 /// Whether a report is open now.
 bool isOpen();
 

@@ -1,9 +1,37 @@
 #include "DirectIOSpace.h"
 
+#include <cerrno>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <sys/io.h>
 #define HAVE_PORT_INSTRUCTIONS 1
 #endif
+
+DirectIOSpace::DirectIOSpace(quint16 base, int count, bool granted)
+    : m_fixed(true)
+{
+    for (unsigned a = base; granted && a < unsigned(base) + unsigned(count) && a <= 0xFFFF; ++a)
+        m_granted.set(a);
+}
+
+int DirectIOSpace::grant(quint16 base, int count)
+{
+#ifdef HAVE_PORT_INSTRUCTIONS
+    return ioperm(base, count, 1) == 0 ? 0 : errno;
+#else
+    Q_UNUSED(base);
+    Q_UNUSED(count);
+    return ENOSYS;
+#endif
+}
+
+void revokeInheritedPortGrant()
+{
+#ifdef HAVE_PORT_INSTRUCTIONS
+    // Turning access off needs no privilege, and a process without any grant is unaffected.
+    ioperm(0, 0x10000, 0);
+#endif
+}
 
 void DirectIOSpace::requestAccess(quint16 address)
 {
@@ -13,6 +41,8 @@ void DirectIOSpace::requestAccess(quint16 address)
             throw PortRefused();
         if (m_granted.test(a))
             continue;
+        if (m_fixed)
+            throw PortRefused();
 #ifdef HAVE_PORT_INSTRUCTIONS
         if (ioperm(a, 1, 1) != 0)
             throw PortRefused();

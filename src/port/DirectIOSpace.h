@@ -15,6 +15,19 @@
  */
 class DirectIOSpace final : public IOSpace {
 public:
+    /// A space that asks the kernel before the first access to each address.
+    DirectIOSpace() = default;
+    /// A space that uses only the @p count addresses from @p base that grant() gave the
+    /// process beforehand (none when @p granted is false) and never asks the kernel again:
+    /// any other access throws PortRefused. For a process that drops its privileges after
+    /// taking the grant.
+    DirectIOSpace(quint16 base, int count, bool granted);
+
+    /// Asks the kernel for the @p count addresses from @p base for this process, the threads
+    /// it creates later and the programs it starts. 0, or the errno value of the refusal
+    /// (ENOSYS: no port permissions in the kernel; EPERM: no capability, or kernel lockdown).
+    static int grant(quint16 base, int count);
+
     void outw(quint16 address, quint16 word) override;
     quint16 inw(quint16 address) override;
 
@@ -22,4 +35,12 @@ private:
     void requestAccess(quint16 address);
 
     std::bitset<0x10000> m_granted;
+    bool m_fixed = false;
 };
+
+/**
+ * Gives up, in a child process before it runs another program, the port addresses that its
+ * parent was granted: the kernel passes them on through fork and exec. Only makes system calls
+ * that are safe between fork and exec.
+ */
+void revokeInheritedPortGrant();

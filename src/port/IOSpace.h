@@ -18,6 +18,9 @@ public:
     virtual void outw(quint16 address, quint16 word) = 0;
     /// One 16-bit input from @p address.
     virtual quint16 inw(quint16 address) = 0;
+    /// Hands the port over to other programs until the next access, which takes it back.
+    /// A space that holds nothing does nothing.
+    virtual void release() {}
 };
 
 /// Raised when the process is not allowed to use the port instructions.

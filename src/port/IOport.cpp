@@ -28,3 +28,8 @@ void TIOport::ToggleBit(qint32 bit)
     const quint8 b = InByte(m_address);
     OutWord(m_address, quint16(b ^ toggleMask(bit)));
 }
+
+void TIOport::release()
+{
+    m_space.release();
+}

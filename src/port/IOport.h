@@ -39,6 +39,8 @@ public:
     /// in 16 bits: bits 0-7 flip one line, 8-15 leave the byte at PortAddress as it was, and
     /// 16-31 or a negative bit write it back unchanged. PortData is neither read nor changed.
     void ToggleBit(qint32 bit);
+    /// Lets other programs use the port until the next access; writes nothing.
+    void release();
 
     /// The word OutWord() emits for @p value.
     static constexpr quint16 word(quint16 value)

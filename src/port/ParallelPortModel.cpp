@@ -23,7 +23,7 @@ quint8 ParallelPortModel::readByte(quint16 address) const
     case DataPort:
         return (m_control & ControlDirectionBit) ? 0xFF : m_data;
     case StatusPort:
-        return StatusIdle;
+        return m_status;
     case ControlPort:
         return m_control | quint8(~ControlWritableBits);
     default:
@@ -92,18 +92,26 @@ bool ParallelPortModel::pinLevel(int pin) const
         if (line.pin == pin)
             return bool(m_control & (1u << line.bit)) != line.inverted;
     }
-    switch (pin) {
-    case 10: // nAck
-        return StatusIdle & 0x40;
-    case 11: // Busy is inverted in the register
-        return !(StatusIdle & 0x80);
-    case 12: // PaperOut
-        return StatusIdle & 0x20;
-    case 13: // Select
-        return StatusIdle & 0x10;
-    case 15: // nError
-        return StatusIdle & 0x08;
-    default:
-        return false;
+    for (const auto& input : StatusInputs) {
+        if (input.pin == pin)
+            return bool(m_status & input.mask) != input.inverted;
     }
+    return false;
+}
+
+bool ParallelPortModel::setInputLevel(int pin, bool high)
+{
+    for (const auto& input : StatusInputs) {
+        if (input.pin != pin)
+            continue;
+        const quint8 status =
+            high != input.inverted ? m_status | input.mask : m_status & quint8(~input.mask);
+        if (status != m_status) {
+            m_status = status;
+            for (const auto& observer : m_inputObservers)
+                observer();
+        }
+        return true;
+    }
+    return false;
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -17,6 +18,23 @@ struct PortOperation {
     friend bool operator==(const PortOperation&, const PortOperation&) = default;
 };
 
+/// One status input of the connector: its pin and its bit of the status register at 0x379.
+struct StatusInput {
+    int pin;
+    quint8 mask;
+    bool inverted; ///< Busy (pin 11) reads 0 in the register while the pin is high
+    const char* signal;
+};
+
+/// The five status inputs, in pin order.
+constexpr std::array<StatusInput, 5> StatusInputs{{
+    {10, 0x40, false, "nAck"},
+    {11, 0x80, true, "Busy"},
+    {12, 0x20, false, "PaperOut"},
+    {13, 0x10, false, "Select"},
+    {15, 0x08, false, "nError"},
+}};
+
 /// One line of the port trace: "out 0x037a 0x0b0b" or "in 0x0378 0x00ff".
 QString formatOperation(const PortOperation& op);
 
@@ -25,7 +43,7 @@ QString formatOperation(const PortOperation& op);
  *
  * - 0x378 data: latches the byte written and reads it back; reads 0xFF while control bit 5
  *   (input direction) is set, since nothing drives the lines then.
- * - 0x379 status: ignores writes and reads StatusIdle.
+ * - 0x379 status: ignores writes and reads the five inputs (StatusIdle until one is switched).
  * - 0x37A control: keeps bits 0-5 as written and reads bits 6-7 as 1.
  * - 0x37B and every other address: ignore writes and read 0xFF.
  *
@@ -40,6 +58,7 @@ public:
     static constexpr quint8 StatusIdle = 0x7F;
 
     using Observer = std::function<void(const PortOperation&)>;
+    using InputObserver = std::function<void()>;
 
     void outw(quint16 address, quint16 word) override;
     quint16 inw(quint16 address) override;
@@ -49,10 +68,18 @@ public:
 
     quint8 dataRegister() const { return m_data; }
     quint8 controlRegister() const { return m_control; }
+    quint8 statusRegister() const { return m_status; }
 
-    /// The level of connector pin @p pin (1-25): true for high. Ground and inputs read low,
-    /// except the status inputs, which follow StatusIdle.
+    /// The level of connector pin @p pin (1-25): true for high. Ground reads low; the status
+    /// inputs read as they are switched, all high at first (nothing attached).
     bool pinLevel(int pin) const;
+
+    /**
+     * Puts status input @p pin (10, 11, 12, 13 or 15) at level @p high, as a switch wired to
+     * that pin would; the status register follows (Busy inverted). Returns false, and changes
+     * nothing, for any other pin. The input observers are told of every change.
+     */
+    bool setInputLevel(int pin, bool high);
 
     /// Refusing access makes every operation throw PortRefused, as a process without the
     /// port permission sees it.
@@ -66,6 +93,11 @@ public:
 
     /// @p observer is called after every operation that took place.
     void addObserver(Observer observer) { m_observers.push_back(std::move(observer)); }
+    /// @p observer is called after every change of a status input.
+    void addInputObserver(InputObserver observer)
+    {
+        m_inputObservers.push_back(std::move(observer));
+    }
 
 private:
     // The write and the recording are inlined into outw()/inw(): the port path stays a handful
@@ -76,8 +108,10 @@ private:
 
     quint8 m_data = 0;
     quint8 m_control = 0;
+    quint8 m_status = StatusIdle;
     bool m_refused = false;
     bool m_recording = true;
     std::vector<PortOperation> m_operations;
     std::vector<Observer> m_observers;
+    std::vector<InputObserver> m_inputObservers;
 };

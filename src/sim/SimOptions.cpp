@@ -83,14 +83,18 @@ QString simUsage(const QString& program)
     return QStringLiteral(
                "Usage: %1 [--trace FILE] [--vcd FILE]\n"
                "The parallel port tester on a simulated port at 0x378, with a window that shows\n"
-               "the DB-25 connector's pins and their timeline over the last 10 seconds.\n"
+               "the DB-25 connector's pins and their timeline over the last 10 seconds. A click\n"
+               "on a status input (pins 10, 11, 12, 13, 15) switches it high or low.\n"
                "\n"
                "  --trace FILE  write every port operation to FILE as it happens, one line each:\n"
                "                \"out 0x037a 0x0b0b\" (address, word written) or\n"
-               "                \"in 0x0378 0x00ff\" (address, word read); - is standard output\n"
-               "  --vcd FILE    record the twelve output pins to FILE as a Value Change Dump\n"
-               "                (IEEE 1364, microseconds since start), for GTKWave, PulseView or\n"
-               "                sigrok-cli -I vcd; written as it happens; - is standard output\n"
+               "                \"in 0x0378 0x00ff\" (address, word read), and each input "
+               "switched:\n"
+               "                \"switch pin10_nAck 0\" (pin, level); - is standard output\n"
+               "  --vcd FILE    record the twelve outputs and the five status inputs to FILE as\n"
+               "                a Value Change Dump (IEEE 1364, microseconds since start), for\n"
+               "                GTKWave, PulseView or sigrok-cli -I vcd; written as it happens;\n"
+               "                - is standard output\n"
                "  -h, --help    show this help\n"
                "\n"
                "Writing a recording never holds up the window: what a slow reader has not taken\n"
@@ -109,14 +113,3 @@ QString simUsage(const QString& program)
                "Qt's own settings (QT_QPA_PLATFORM and others) are read from the environment.\n")
         .arg(program);
 }
-
-namespace SimExit {
-
-int status(bool recordingsComplete, int signal)
-{
-    if (!recordingsComplete)
-        return RecordingFailed;
-    return signal != 0 ? SignalBase + signal : Closed;
-}
-
-} // namespace SimExit

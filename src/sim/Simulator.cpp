@@ -6,23 +6,32 @@
 #include "Unit1.h"
 #include "VcdWriter.h"
 
-namespace {
-constexpr int WindowGap = 24; // between the tester window and the pin view, frames included
-}
-
 Simulator::Simulator(std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWriter> vcd)
     : m_trace(std::move(trace))
     , m_vcd(std::move(vcd))
 {
     m_port.setRecording(false);
-    if (m_trace)
-        m_port.addObserver([this](const PortOperation& op) { m_trace->write(op); });
+    m_pins = std::make_unique<ModelPinSource>(m_port);
+    if (m_trace) {
+        m_port.addObserver([this](const PortOperation& op) {
+            if (m_trace)
+                m_trace->write(op);
+        });
+        m_port.addInputObserver([this, status = m_port.statusRegister()]() mutable {
+            // Each switch flips one input: the bits that changed name it.
+            for (const auto& input : StatusInputs) {
+                if ((status ^ m_port.statusRegister()) & input.mask)
+                    m_trace->writeSwitch(input.pin, m_port.pinLevel(input.pin));
+            }
+            status = m_port.statusRegister();
+        });
+    }
     if (m_vcd)
-        m_vcd->follow(m_port);
+        m_vcd->follow(*m_pins);
     m_form = std::make_unique<TForm1>(m_port, ErrorReport::show);
     // The pin view starts from the levels the tester's start-up left: its timeline shows
     // what happens once the windows are open, and has nothing to scroll until then.
-    m_pinView = std::make_unique<PinView>(m_port);
+    m_pinView = std::make_unique<PinView>(*m_pins);
     // Closing the tester ends the program even while the pin view is open.
     m_pinView->setAttribute(Qt::WA_QuitOnClose, false);
 }
@@ -54,10 +63,5 @@ bool Simulator::finish()
 void Simulator::show()
 {
     m_form->show();
-    m_pinView->adjustSize();
-    // To the tester's right, never over it; a window manager keeps it on a narrow screen.
-    const QRect tester = m_form->frameGeometry();
-    const QPoint at(tester.right() + 1 + WindowGap, tester.top());
-    m_pinView->move(at);
-    m_pinView->show();
+    m_pinView->showBeside(*m_form);
 }

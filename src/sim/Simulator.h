@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ModelPinSource.h"
 #include "ParallelPortModel.h"
 #include "TraceWriter.h"
 #include "VcdWriter.h"
@@ -12,6 +13,8 @@ class TForm1;
 /**
  * The simulator's session: the tester window over an in-memory parallel port, the pin view
  * beside it, and the trace and the waveform recording, when asked for, following the port.
+ * The port's status inputs are switches, flipped by a click on their pins in the pin view;
+ * the trace says each switch, the waveform records the inputs with the outputs.
  */
 class Simulator {
 public:
@@ -30,12 +33,14 @@ public:
     bool finish();
 
     ParallelPortModel& port() { return m_port; }
+    ModelPinSource& pins() { return *m_pins; }
     TForm1& form() { return *m_form; }
     PinView& pinView() { return *m_pinView; }
 
 private:
     // They go in reverse order, the port last.
     ParallelPortModel m_port;
+    std::unique_ptr<ModelPinSource> m_pins;
     std::unique_ptr<TraceWriter> m_trace;
     std::unique_ptr<VcdWriter> m_vcd;
     std::unique_ptr<TForm1> m_form;

@@ -4,17 +4,13 @@
 #include "IOport.h"
 #include "LCDAnimator.h"
 #include "ParallelPort.h"
+#include "Programmer.h"
 #include "StrToInt.h"
 #include "ui_Unit1.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QPainter>
-#include <QProcess>
 #include <QTimer>
 
-#include <cerrno>
-#include <cstring>
 #include <exception>
 
 using namespace ParallelPort;
@@ -300,36 +296,9 @@ void TForm1::BtnATMELClick()
     IdlePort();
     ClearDataIndicators();
     m_dataValue = 0;
-    startProgrammer();
-}
-
-void TForm1::startProgrammer()
-{
-    // Started by its bare name through the PATH, never through a shell, with the tool's own
-    // environment; the window does not wait for it. The search is done here, as execvp does
-    // it, so that a program found but not executable is reported as such rather than missing.
-    const QString name = QLatin1String(ProgrammerProgram);
-    int reason = ENOENT;
-    const QString path = qEnvironmentVariable("PATH");
-    for (const QString& dir : path.split(QLatin1Char(':'))) {
-        const QFileInfo candidate(QDir(dir.isEmpty() ? QStringLiteral(".") : dir), name);
-        if (!candidate.exists() || candidate.isDir())
-            continue;
-        if (!candidate.isExecutable()) {
-            reason = EACCES;
-            continue;
-        }
-        QProcess process;
-        process.setProgram(candidate.absoluteFilePath());
-        if (process.startDetached())
-            return;
-        throw std::runtime_error(QStringLiteral("Não foi possível iniciar \"%1\": %2")
-                                     .arg(name, process.errorString())
-                                     .toStdString());
-    }
-    throw std::runtime_error(QStringLiteral("Não foi possível iniciar \"%1\": %2")
-                                 .arg(name, QString::fromLocal8Bit(std::strerror(reason)))
-                                 .toStdString());
+    // The programmer may use the same port: let it claim the port until the next access.
+    m_ioport->release();
+    Programmer::launch();
 }
 
 // --- The running-light effect ---

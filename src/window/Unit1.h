@@ -34,9 +34,6 @@ public:
     /// Where the window hands a handler's failure: the application's error report.
     using ErrorHandler = std::function<void(const QString& message)>;
 
-    /// The program the "Programar ATMEL" button starts, found on the PATH.
-    static constexpr const char* ProgrammerProgram = "Vorpaxo.exe";
-
     /// Builds the window over @p space, which must outlive it, and runs FormCreate.
     TForm1(IOSpace& space, ErrorHandler report, QWidget* parent = nullptr);
     ~TForm1() override;
@@ -79,7 +76,6 @@ private:
     void setDataIndicators(quint8 mask);
     void setControlIndicators(bool on);
     quint8 litDataByte() const;
-    static void startProgrammer();
 
     std::unique_ptr<Ui::TForm1> ui;
     ErrorHandler m_report;

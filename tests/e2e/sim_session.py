@@ -7,7 +7,7 @@ Each session starts its own Xvfb (no window manager), runs the simulator with --
 window's client pixels, as its layout places the controls.
 
     sim_session.py SIMULATOR SESSION...
-        SESSION: command_line, startup, buttons, effect, faults, or all
+        SESSION: command_line, startup, buttons, effect, faults, programmer, or all
 
 Set E2E_SHOTS=DIR to keep screenshots (PNG) of the windows in DIR. Only Python's standard
 library is used.
@@ -50,6 +50,7 @@ SP_BTN_LEDS = (112, 144)
 RG_MODO_ITEM_2 = (85, 190)
 BTN_INIT = (285, 196)
 BTN_ALL_ON = (328, 260)
+BTN_ATMEL = (328, 412)
 BANNER = (168, 8, 257, 41)  # left, top, width, height
 
 
@@ -65,6 +66,7 @@ CONTROL_LED_CENTRES = {"Strobe": (347, 131), "AFeed": (347, 163), "Init": (347, 
 # from the front, pins 1-13 right to left in the top row, 14-25 right to left below.
 PIN_PITCH, PIN_MARGIN, TOP_ROW_Y, BOTTOM_ROW_Y = 34, 44, 114, 150
 PIN_HIGH, PIN_LOW = (0xFF, 0x3C, 0x28), (0x4A, 0x14, 0x10)
+INPUT_HIGH, INPUT_LOW = (0xA8, 0xC8, 0xFF), (0x34, 0x46, 0x6A)
 
 
 def pin_centre(pin):
@@ -77,8 +79,10 @@ def pin_centre(pin):
 DATA_PINS = [(bit + 2, "D%d" % bit) for bit in range(8)]
 CONTROL_PINS = [(1, "nStrobe", 0, True), (14, "nAutoFd", 1, True), (16, "nInit", 2, False),
                 (17, "nSelectIn", 3, True)]
+INPUT_PINS = [(10, "nAck"), (11, "Busy"), (12, "PaperOut"), (13, "Select"), (15, "nError")]
 WIRES = (["pin%02d_%s" % (pin, name) for pin, name in DATA_PINS]
-         + ["pin%02d_%s" % (pin, name) for pin, name, _, _ in CONTROL_PINS])
+         + ["pin%02d_%s" % (pin, name) for pin, name, _, _ in CONTROL_PINS]
+         + ["pin%02d_%s" % (pin, name) for pin, name in INPUT_PINS])
 
 # The effect's data bytes, one a tick, from the effect button (mode 1) and from "Tipo".
 MODE1_CYCLE = ([(1 << (n + 1)) - 1 for n in range(8)] + [0xFF]
@@ -116,9 +120,13 @@ class PortReplay:
     def __init__(self):
         self.data = 0
         self.control = 0
+        self.inputs = {pin: True for pin, _ in INPUT_PINS}  # nothing attached: all high
 
     def apply(self, line):
         kind, address, word = line.split()
+        if kind == "switch":  # "switch pin10_nAck 0"
+            self.inputs[int(address[3:5])] = word == "1"
+            return
         if kind != "out":
             return
         address, word = int(address, 16), int(word, 16)
@@ -135,6 +143,7 @@ class PortReplay:
         data = 0xFF if self.control & 0x20 else self.data
         levels = [bool(data >> bit & 1) for bit in range(8)]
         levels += [bool(self.control >> bit & 1) != inverted for _, _, bit, inverted in CONTROL_PINS]
+        levels += [self.inputs[pin] for pin, _ in INPUT_PINS]
         return tuple(levels)
 
 
@@ -261,13 +270,15 @@ class Session:
 
     @outputs, when given, replaces the command line's options: a function of the session's
     folder that returns the arguments; "{trace}" and "{vcd}" in them stand for the session's
-    trace.txt and pins.vcd. @stdout is the program's standard output (the log when None)."""
+    trace.txt and pins.vcd. @stdout is the program's standard output (the log when None);
+    @env adds to the simulator's environment."""
 
-    def __init__(self, simulator, name, outputs=None, stdout=None):
+    def __init__(self, simulator, name, outputs=None, stdout=None, env=None):
         self.simulator = simulator
         self.name = name
         self.outputs = outputs
         self.stdout = stdout
+        self.extra_env = env or {}
 
     def __enter__(self):
         self.tmp = tempfile.TemporaryDirectory(prefix="e2e-sim-")
@@ -286,9 +297,10 @@ class Session:
                         QT_FONT_DPI="96", LC_ALL="C.UTF-8", XDG_RUNTIME_DIR=runtime)
         for variable in ("QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "WAYLAND_DISPLAY"):
             self.env.pop(variable, None)
+        simulator_env = dict(self.env, **self.extra_env)
         self.log = open(os.path.join(self.dir, "simulator.log"), "wb")
         self.process = subprocess.Popen(
-            [self.simulator, *arguments], env=self.env, stdin=subprocess.DEVNULL,
+            [self.simulator, *arguments], env=simulator_env, stdin=subprocess.DEVNULL,
             stdout=self.log if self.stdout is None else self.stdout, stderr=self.log)
         try:
             self.tester = self.find_window(TESTER_TITLE)
@@ -511,6 +523,16 @@ def session_buttons(simulator):
                        ["out 0x037a 0x0404", "out 0x0378 0x0000"], "Liga todos")
         check_pins(session.shot(session.pin_view), [1, 14, 16, 17], [2, 9], "Liga todos")
 
+        # A click on an input's pin switches it: trace, view and, below, the recording.
+        session.expect(lambda: session.click(pin_centre(10), session.pin_view),
+                       ["switch pin10_nAck 0"], "pin 10 clicked")
+        wait_until(lambda: close_to(session.shot(session.pin_view).pixel(*pin_centre(10)),
+                                    INPUT_LOW), 5, "pin 10 shown low")
+        session.expect(lambda: session.click(pin_centre(10), session.pin_view),
+                       ["switch pin10_nAck 1"], "pin 10 clicked again")
+        wait_until(lambda: close_to(session.shot(session.pin_view).pixel(*pin_centre(10)),
+                                    INPUT_HIGH), 5, "pin 10 shown high again")
+
         session.type_into(ED_CONT, "$1FF")
         session.expect(lambda: session.click(SP_BTN_ESCREVER), ["out 0x0378 0xffff"],
                        'Envia "$1FF"')
@@ -523,7 +545,7 @@ def session_buttons(simulator):
         session.alt_s()
         check(session.wait_exit() == 0, "Alt+S: exit status %s" % session.process.returncode)
         states = session.check_vcd_matches_trace()
-        check(states[-1] == (True,) * 12, "final levels read back: %s" % (states[-1],))
+        check(states[-1] == (True,) * len(WIRES), "final levels read back: %s" % (states[-1],))
 
 
 def check_effect(data, switched_at):
@@ -613,6 +635,60 @@ def session_effect(simulator):
         session.alt_s()
         check(session.wait_exit() == 0, "Alt+S: exit status %s" % session.process.returncode)
         session.check_vcd_matches_trace()
+
+
+RECORDER = """#!/bin/sh
+partial=$(mktemp '%(runs)s/partial.XXXXXX') || exit 1
+printf '%%s\\n' "$0" "$@" > "$partial" && mv "$partial" "$partial.run"
+"""
+
+
+def write_recorder(path, runs):
+    """A script at @path that leaves, for each run, a file "*.run" in @runs with the path it
+    was started as and its arguments, one a line."""
+    with open(path, "w") as script:
+        script.write(RECORDER % {"runs": runs})
+    os.chmod(path, 0o755)
+
+
+def recorded_runs(runs):
+    return sorted(open(os.path.join(runs, name)).read().splitlines()
+                  for name in os.listdir(runs) if name.endswith(".run"))
+
+
+def session_programmer(simulator):
+    """"Programar ATMEL" on a copy of the simulator with the programmer beside it: a Linux
+    stand-in before another on the PATH, then a Windows one under a stand-in wine."""
+    with tempfile.TemporaryDirectory(prefix="e2e-sim-programmer-") as folder:
+        own, elsewhere, runs = (os.path.join(folder, name) for name in ("own", "path", "runs"))
+        for path in (own, elsewhere, runs):
+            os.mkdir(path)
+        copy = os.path.join(own, os.path.basename(simulator))
+        shutil.copy2(simulator, copy)
+        beside = os.path.join(own, "Vorpaxo.exe")
+        write_recorder(beside, runs)
+        write_recorder(os.path.join(elsewhere, "Vorpaxo.exe"), runs)
+        wine = os.path.join(elsewhere, "wine")
+        write_recorder(wine, runs)
+        path = elsewhere + ":/usr/bin:/bin"
+
+        with Session(copy, "programmer", env={"PATH": path}) as session:
+            session.expect(lambda: session.click(BTN_ATMEL), IDLE, "Programar ATMEL")
+            wait_until(lambda: recorded_runs(runs), 20, "the programmer beside the simulator")
+            check(recorded_runs(runs) == [[beside]], "expected one run of %s with no arguments, "
+                  "got %s" % (beside, recorded_runs(runs)))
+
+            # As copied from a Windows machine: it starts with "MZ" and is not executable.
+            with open(beside, "wb") as program:
+                program.write(b"MZ\x90\x00" + bytes(60))
+            os.chmod(beside, 0o644)
+            session.expect(lambda: session.click(BTN_ATMEL), IDLE, "Programar ATMEL again")
+            wait_until(lambda: len(recorded_runs(runs)) == 2, 20, "wine to start")
+            check(recorded_runs(runs) == sorted([[beside], [wine, beside]]),
+                  "expected a run of %s %s, got %s" % (wine, beside, recorded_runs(runs)))
+
+            session.alt_s()
+            check(session.wait_exit() == 0, "Alt+S: exit status %s" % session.process.returncode)
 
 
 def session_command_line(simulator):
@@ -895,7 +971,8 @@ def session_faults(simulator):
 
 
 SESSIONS = {"command_line": session_command_line, "startup": session_startup,
-            "buttons": session_buttons, "effect": session_effect, "faults": session_faults}
+            "buttons": session_buttons, "effect": session_effect, "faults": session_faults,
+            "programmer": session_programmer}
 
 
 def main(argv):

@@ -16,23 +16,46 @@
 #include "IOport.h"
 #include "ParallelPort.h"
 #include "ParallelPortModel.h"
+#include "PinView.h"
+#include "PortAdvice.h"
+#include "PortChoice.h"
+#include "PpdevIOSpace.h"
+#include "Privileges.h"
+#include "TesterSession.h"
 #include "Unit1.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 
+#include <grp.h>
+#include <linux/parport.h>
+#include <linux/ppdev.h>
+#include <sys/io.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <vector>
 
 using namespace ParallelPort;
 
@@ -41,7 +64,8 @@ namespace {
 /// The kernel command line word the emulated PC is booted with.
 constexpr const char* GuestCmdlineMarker = "paralela.hwguest=1";
 
-bool insideEmulatedPc() {
+bool insideEmulatedPc()
+{
     const char* marker = std::getenv("PARALELA_HWGUEST");
     if (!marker || std::strcmp(marker, "1") != 0)
         return false;
@@ -51,13 +75,15 @@ bool insideEmulatedPc() {
     return cmdline.readAll().simplified().split(' ').contains(GuestCmdlineMarker);
 }
 
-QString hex(unsigned byte) {
+QString hex(unsigned byte)
+{
     return QStringLiteral("0x%1").arg(byte, 2, 16, QLatin1Char('0'));
 }
 
 class Checks {
 public:
-    void check(const QString& what, const QString& expected, const QString& got) {
+    void check(const QString& what, const QString& expected, const QString& got)
+    {
         ++m_total;
         if (expected == got) {
             line(QStringLiteral("ok %1: %2").arg(what, got));
@@ -66,10 +92,12 @@ public:
             line(QStringLiteral("FAIL %1: expected %2 got %3").arg(what, expected, got));
         }
     }
-    void check(const QString& what, unsigned expected, unsigned got) {
+    void check(const QString& what, unsigned expected, unsigned got)
+    {
         check(what, hex(expected), hex(got));
     }
-    void fail(const QString& what, const QString& why) {
+    void fail(const QString& what, const QString& why)
+    {
         ++m_total;
         ++m_failed;
         line(QStringLiteral("FAIL %1: %2").arg(what, why));
@@ -77,12 +105,14 @@ public:
     void info(const QString& text) { line(QStringLiteral("info ") + text); }
 
     int failed() const { return m_failed; }
-    void summary() {
+    void summary()
+    {
         line(QStringLiteral("summary: %1 checks, %2 failed").arg(m_total).arg(m_failed));
     }
 
 private:
-    static void line(const QString& text) {
+    static void line(const QString& text)
+    {
         std::printf("hw: %s\n", text.toUtf8().constData());
         std::fflush(stdout);
     }
@@ -93,7 +123,8 @@ private:
 
 // --- The registers through TIOport ---
 
-void checkRegisters(Checks& checks) {
+void checkRegisters(Checks& checks)
+{
     DirectIOSpace space;
     TIOport port(space);
     // SeaBIOS probes the port with a test pattern and leaves it there.
@@ -187,9 +218,21 @@ void checkRegisters(Checks& checks) {
 /// model shows.
 class TwinWindows {
 public:
-    explicit TwinWindows(Checks& checks)
-        : m_checks(checks) {
-        m_real = std::make_unique<TForm1>(m_port, [this](const QString& m) { m_realReports << m; });
+    /// The window over @p real (the direct space when null); the registers are read back with
+    /// port input at @p base, the port that @p real reaches. Control bit 4 (interrupt enable,
+    /// no pin) is left out where @p ignoreBit4: ppdev's claim sets it and cannot clear it.
+    explicit TwinWindows(Checks& checks, IOSpace* real = nullptr, quint16 base = DataPort,
+                         bool ignoreBit4 = false)
+        : m_checks(checks)
+        , m_base(base)
+        , m_ignore(ignoreBit4 ? 0x10 : 0x00)
+    {
+        IOSpace& space = real ? *real : m_port;
+        if (real)
+            m_probe.emplace(base, 8, true);
+        else
+            m_probe.emplace();
+        m_real = std::make_unique<TForm1>(space, [this](const QString& m) { m_realReports << m; });
         m_model =
             std::make_unique<TForm1>(m_recorder, [this](const QString& m) { m_modelReports << m; });
         for (TForm1* form : forms()) {
@@ -202,7 +245,8 @@ public:
     std::array<TForm1*, 2> forms() const { return {m_real.get(), m_model.get()}; }
 
     /// A real mouse click on the control named @p name in both windows, then the comparison.
-    void click(const QString& name, const QString& step = {}) {
+    void click(const QString& name, const QString& step = {})
+    {
         for (TForm1* form : forms()) {
             auto* button = form->findChild<QAbstractButton*>(name);
             if (!button) {
@@ -224,41 +268,53 @@ public:
     }
 
     /// One tick of the running-light effect in both windows, as the timer delivers it.
-    void tick(const QString& step) {
+    void tick(const QString& step)
+    {
         for (TForm1* form : forms())
             form->dispatch([form] { form->Timer1Timer(); });
         compare(step);
     }
 
     /// The effect's ticks come from tick() only, so both windows see the same number.
-    void holdTimers(bool hold) {
+    void holdTimers(bool hold)
+    {
         for (TForm1* form : forms())
             form->Timer1()->blockSignals(hold);
     }
 
-    void compare(const QString& step) {
+    void compare(const QString& step)
+    {
         const auto state = [](unsigned data, unsigned control) {
             return QStringLiteral("data %1 control %2").arg(hex(data), hex(control));
         };
         // Input from the data register also reads the status register as the high byte; that
         // only moves the emulated handshake, which neither window reads.
-        const unsigned data = m_probe.inw(DataPort) & 0xFF;
-        const unsigned control = m_probe.inw(ControlPort) & 0xFF;
-        m_checks.check(step, state(m_recorder.readByte(DataPort), m_recorder.readByte(ControlPort)),
-                       state(data, control));
+        const unsigned data = m_probe->inw(m_base) & 0xFF;
+        const unsigned control = m_probe->inw(quint16(m_base + 2)) & 0xFF & ~m_ignore;
+        m_checks.check(
+            step,
+            state(m_recorder.readByte(DataPort), m_recorder.readByte(ControlPort) & ~m_ignore),
+            state(data, control));
     }
 
-    void checkNoReports() {
+    void checkNoReports()
+    {
         m_checks.check(QStringLiteral("errors reported by the window on the emulated port"),
                        QString(), m_realReports.join(QLatin1String(" | ")));
         m_checks.check(QStringLiteral("errors reported by the window on the model"), QString(),
                        m_modelReports.join(QLatin1String(" | ")));
     }
 
+    TForm1* real() const { return m_real.get(); }
+
 private:
     Checks& m_checks;
+    quint16 m_base;
+    unsigned m_ignore;
     DirectIOSpace m_port;
-    DirectIOSpace m_probe; // the checks' own port input, apart from the window's
+    // The checks' own port input, apart from the window's: asking the kernel as root, or, in a
+    // part that runs unprivileged, over the grant its parent took for it.
+    std::optional<DirectIOSpace> m_probe;
     ParallelPortModel m_recorder;
     QStringList m_realReports;
     QStringList m_modelReports;
@@ -266,13 +322,22 @@ private:
     std::unique_ptr<TForm1> m_model;
 };
 
-void checkWindow(Checks& checks) {
+void clickThrough(TwinWindows& windows);
+
+void checkWindow(Checks& checks)
+{
     // A state that no step of the window produces, so the start-up has to write both registers.
     DirectIOSpace space;
     space.outw(ControlPort, TIOport::word(ControlAllOn));
     space.outw(DataPort, TIOport::word(0xA5));
 
     TwinWindows windows(checks);
+    clickThrough(windows);
+}
+
+// Every action of the window, each compared with the model.
+void clickThrough(TwinWindows& windows)
+{
     windows.compare(QStringLiteral("start-up"));
 
     for (const auto& line : DataLines)
@@ -314,7 +379,471 @@ void checkWindow(Checks& checks) {
     windows.checkNoReports();
 }
 
-template <typename Part> void run(Checks& checks, const char* name, Part part) {
+// --- The port through ppdev, in parts that run as their own processes ---
+//
+// The root part starts each with the privileges a user would have (see spawnPart); a part
+// that reads the registers back does so with port input over a grant its parent took for it
+// before giving up root.
+
+/// The emulated PC's configuration, from the kernel command line: "classic" (one port at
+/// 0x378, lp loaded), "only278", "two" (0x278 and 0x3bc) or "lockdown".
+QString configuration()
+{
+    QFile cmdline(QStringLiteral("/proc/cmdline"));
+    if (!cmdline.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& word : cmdline.readAll().simplified().split(' ')) {
+        if (word.startsWith("paralela.config="))
+            return QString::fromLatin1(word.mid(int(std::strlen("paralela.config="))));
+    }
+    return {};
+}
+
+/// A line of /proc/self/status such as "CapEff", as its value.
+QString statusField(const char* name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(QByteArray(name) + ':'))
+            return QString::fromLatin1(line.mid(int(std::strlen(name)) + 1)).trimmed();
+    }
+    return {};
+}
+
+void checkNoCapability(Checks& checks, const QString& who)
+{
+    checks.check(who + QStringLiteral(": CapPrm"), QStringLiteral("0000000000000000"),
+                 statusField("CapPrm"));
+    checks.check(who + QStringLiteral(": CapEff"), QStringLiteral("0000000000000000"),
+                 statusField("CapEff"));
+}
+
+QString portsSeen(const PortSurvey& survey)
+{
+    QStringList seen;
+    for (const PortInfo& port : survey.ports)
+        seen << QStringLiteral("%1 %2 %3")
+                    .arg(port.device, port.base ? hex(*port.base) : QStringLiteral("-"),
+                         port.deviceExists ? QStringLiteral("present") : QStringLiteral("missing"));
+    return seen.join(QLatin1String(", "));
+}
+
+constexpr const char* StandInResult = "/tmp/standin.result";
+constexpr quint8 StandInByte = 0x3C;
+
+/// The programmer's stand-in, started by "Programar ATMEL" under the programmer's name: it
+/// claims the port the tester handed over, writes StandInByte to the data register, lets go
+/// and says how it went in StandInResult.
+int standIn()
+{
+    PpdevFile device(QStringLiteral("/dev/parport0"), 5000);
+    QString result;
+    if (const int error = device.open()) {
+        result = QStringLiteral("open: %1").arg(QString::fromLocal8Bit(std::strerror(error)));
+    } else if (const int error = device.ioctl(PPCLAIM, nullptr)) {
+        result = QStringLiteral("claim: %1").arg(QString::fromLocal8Bit(std::strerror(error)));
+    } else {
+        quint8 byte = StandInByte;
+        const int written = device.ioctl(PPWDATA, &byte);
+        device.ioctl(PPRELEASE, nullptr);
+        result = written == 0 ? QStringLiteral("claimed and wrote")
+                              : QStringLiteral("write: %1").arg(written);
+    }
+    device.close();
+    QFile out{QLatin1String(StandInResult)};
+    if (!out.open(QIODevice::WriteOnly) || out.write(result.toUtf8()) < 0)
+        return 1;
+    return 0;
+}
+
+/// The window over ppdev on the only port of the configuration, as an unprivileged member of
+/// lp, against the model; @p base is where the port really is.
+void checkPpdevWindow(Checks& checks, quint16 base, const QString& note)
+{
+    checks.check(QStringLiteral("running as user"), QStringLiteral("1000"),
+                 QString::number(getuid()));
+    checkNoCapability(checks, QStringLiteral("unprivileged part"));
+    const PortSurvey survey = surveyPorts();
+    checks.check(QStringLiteral("ports found"),
+                 QStringLiteral("/dev/parport0 %1 present").arg(hex(base)), portsSeen(survey));
+    checks.info(QStringLiteral("bus of parport0: ") + survey.ports.value(0).bus);
+    const PortChoice choice = choosePort(survey);
+    checks.check(QStringLiteral("port chosen without options"), QStringLiteral("/dev/parport0"),
+                 choice.outcome == PortChoice::Chosen ? choice.port.device
+                                                      : QStringLiteral("none"));
+    checks.check(QStringLiteral("what is said on standard error"), note, choice.note);
+
+    // A state that no step of the window produces, so the start-up has to write both registers.
+    DirectIOSpace probe(base, 8, true);
+    probe.outw(quint16(base + 2), TIOport::word(ControlAllOn));
+    probe.outw(base, TIOport::word(0xA5));
+
+    PpdevIOSpace ppdev(std::make_unique<PpdevFile>(choice.port.device));
+    checks.check(QStringLiteral("open /dev/parport0 as a member of lp"), QStringLiteral("opened"),
+                 ppdev.open() ? QStringLiteral("opened")
+                              : QString::fromLocal8Bit(std::strerror(ppdev.failure().error)));
+    {
+        TwinWindows windows(checks, &ppdev, base, true);
+        clickThrough(windows);
+    }
+    if (base != DataPort)
+        return;
+
+    // "Programar ATMEL" idles the port and hands it over; the stand-in claims it and writes;
+    // the next action takes the port back.
+    QFile::remove(QLatin1String(StandInResult));
+    const QString bin = QStringLiteral("/tmp/programmer-bin");
+    QDir().mkpath(bin);
+    QFile::link(QStringLiteral("/hw/hwtest-guest"), bin + QStringLiteral("/Vorpaxo.exe"));
+    qputenv("PATH", bin.toLocal8Bit());
+    QStringList reports;
+    TForm1 form(ppdev, [&](const QString& m) { reports << m; });
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        checks.fail(QStringLiteral("window shown"), QStringLiteral("never exposed"));
+    form.findChild<QAbstractButton*>(QStringLiteral("BtnLED3"))->click();
+    form.findChild<QAbstractButton*>(QStringLiteral("BtnATMEL"))->click();
+    checks.check(QStringLiteral("port released after Programar ATMEL"), QStringLiteral("released"),
+                 ppdev.isClaimed() ? QStringLiteral("claimed") : QStringLiteral("released"));
+    QString result;
+    for (int wait = 0; wait < 600 && result.isEmpty(); ++wait) {
+        QFile in{QLatin1String(StandInResult)};
+        if (in.open(QIODevice::ReadOnly))
+            result = QString::fromUtf8(in.readAll());
+        else
+            QTest::qWait(50);
+    }
+    checks.check(QStringLiteral("the stand-in programmer on the handed-over port"),
+                 QStringLiteral("claimed and wrote"), result);
+    checks.check(QStringLiteral("data register after the stand-in"), StandInByte,
+                 probe.inw(base) & 0xFF);
+    form.findChild<QAbstractButton*>(QStringLiteral("BtnLED1"))->click();
+    checks.check(QStringLiteral("claimed again by the next action, data"), 0x01,
+                 probe.inw(base) & 0xFF);
+    checks.check(QStringLiteral("errors reported around Programar ATMEL"), QString(),
+                 reports.join(QLatin1String(" | ")));
+}
+
+void partPpdevWindow(Checks& checks)
+{
+    if (configuration() == QLatin1String("classic")) {
+        QFile modules(QStringLiteral("/proc/modules"));
+        const bool lp =
+            modules.open(QIODevice::ReadOnly) && ('\n' + modules.readAll()).contains("\nlp ");
+        checks.check(QStringLiteral("printer driver lp loaded"), QStringLiteral("yes"),
+                     lp ? QStringLiteral("yes") : QStringLiteral("no"));
+        checkPpdevWindow(checks, DataPort, QString());
+    } else {
+        checkPpdevWindow(checks, 0x278,
+                         QStringLiteral("using parport0 at 0x278 in place of 0x378"));
+    }
+}
+
+void partNotInLp(Checks& checks)
+{
+    PpdevIOSpace ppdev(std::make_unique<PpdevFile>(QStringLiteral("/dev/parport0")));
+    checks.check(QStringLiteral("open by a user not in lp"), QStringLiteral("refused"),
+                 ppdev.open() ? QStringLiteral("opened") : QStringLiteral("refused"));
+    checks.check(QStringLiteral("its errno"), QString::number(EACCES),
+                 QString::number(ppdev.failure().error));
+    const PortAdvice advice =
+        advise(problemOf(ppdev.failure(), QStringLiteral("/dev/parport0"), loginLacksLp()));
+    checks.check(QStringLiteral("the remedy names adduser"), QStringLiteral("yes"),
+                 advice.english.contains(QLatin1String("sudo adduser $USER lp"))
+                     ? QStringLiteral("yes")
+                     : advice.english);
+}
+
+void partDirect(Checks& checks)
+{
+    // As main does for --direct: the grant first, then every capability dropped.
+    checks.check(QStringLiteral("--direct grant as root"), QStringLiteral("0"),
+                 QString::number(DirectIOSpace::grant(DataPort, 4)));
+    checks.check(QStringLiteral("capabilities dropped"), QStringLiteral("0"),
+                 QString::number(dropAllCapabilities()));
+    checkNoCapability(checks, QStringLiteral("after the drop"));
+    DirectIOSpace space(DataPort, 4, true);
+    TIOport port(space);
+    port.OutWord(ControlPort, ControlAllOff);
+    port.OutWord(DataPort, 0x99);
+    checks.check(QStringLiteral("the granted port still answers, data"), 0x99,
+                 port.InByte(DataPort));
+    checks.check(QStringLiteral("the granted port still answers, control"), 0xCB,
+                 port.InByte(ControlPort));
+    checks.check(QStringLiteral("asking for another port after the drop"), QString::number(EPERM),
+                 QString::number(DirectIOSpace::grant(0x278, 4)));
+
+    // Code that Qt loads from a user's plugin folder now runs without any capability.
+    QFile::remove(QStringLiteral("/tmp/capcheck-style"));
+    delete QStyleFactory::create(QStringLiteral("capcheck"));
+    QFile report(QStringLiteral("/tmp/capcheck-style"));
+    checks.check(
+        QStringLiteral("a plugin from QT_PLUGIN_PATH runs with"),
+        QStringLiteral("CapPrm: 0000000000000000 | CapEff: 0000000000000000"),
+        report.open(QIODevice::ReadOnly)
+            ? QString::fromLatin1(report.readAll()).trimmed().replace('\n', QLatin1String(" | "))
+            : QStringLiteral("the plugin did not run"));
+}
+
+void partTwoPorts(Checks& checks)
+{
+    const PortSurvey survey = surveyPorts();
+    checks.check(QStringLiteral("ports found"),
+                 QStringLiteral("/dev/parport0 0x278 present, /dev/parport1 0x3bc present"),
+                 portsSeen(survey));
+    const PortChoice choice = choosePort(survey);
+    checks.check(QStringLiteral("no port chosen without options"),
+                 QString::number(PortChoice::Ambiguous), QString::number(choice.outcome));
+    const PortAdvice advice = advise(problemOf(choice, survey));
+    checks.check(QStringLiteral("the advice names --port"), QStringLiteral("yes"),
+                 advice.english.contains(QLatin1String("--port /dev/parport0"))
+                     ? QStringLiteral("yes")
+                     : advice.english);
+    QProcess list;
+    list.start(QStringLiteral("/hw/tester-paralela"), {QStringLiteral("--list-ports")});
+    list.waitForFinished(60000);
+    const QString out = QString::fromLocal8Bit(list.readAllStandardOutput());
+    checks.info(QStringLiteral("--list-ports: ") +
+                QString(out).replace('\n', QLatin1String(" | ")));
+    const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+    checks.check(QStringLiteral("--list-ports lists both"), QStringLiteral("2 yes yes"),
+                 QStringLiteral("%1 %2 %3")
+                     .arg(lines.size())
+                     .arg(lines.value(0).startsWith(QLatin1String("/dev/parport0")) &&
+                                  lines.value(0).contains(QLatin1String("0x278"))
+                              ? QStringLiteral("yes")
+                              : lines.value(0))
+                     .arg(lines.value(1).startsWith(QLatin1String("/dev/parport1")) &&
+                                  lines.value(1).contains(QLatin1String("0x3bc"))
+                              ? QStringLiteral("yes")
+                              : lines.value(1)));
+    checks.check(QStringLiteral("--list-ports exit status"), QStringLiteral("0"),
+                 QString::number(list.exitCode()));
+}
+
+void partLockdown(Checks& checks)
+{
+    checks.check(QStringLiteral("lockdown mode"), QStringLiteral("integrity"), lockdownMode());
+    const int error = DirectIOSpace::grant(DataPort, 4);
+    checks.check(QStringLiteral("--direct grant under lockdown, as root"), QString::number(EPERM),
+                 QString::number(error));
+    const PortProblem problem = directProblem(error, lockdownMode());
+    checks.check(QStringLiteral("reported as lockdown"),
+                 QString::number(PortProblem::DirectLockdown), QString::number(problem.kind));
+    checks.info(QStringLiteral("advice: ") + advise(problem).english);
+    // ppdev is not affected; with no port input allowed, the registers are read through it.
+    PpdevIOSpace ppdev(std::make_unique<PpdevFile>(QStringLiteral("/dev/parport0")));
+    TIOport port(ppdev);
+    port.OutWord(ControlPort, ControlInitOn);
+    port.OutWord(DataPort, 0x5A);
+    checks.check(QStringLiteral("ppdev under lockdown, data"), 0x5A, port.InByte(DataPort));
+    checks.check(QStringLiteral("ppdev under lockdown, control"), 0xC0 | ControlInitOn,
+                 port.InByte(ControlPort));
+}
+
+/// The twelve output levels of the registers @p data and @p control, "1" for high, in the
+/// order the VCD names them: D0-D7, nStrobe, nAutoFd, nInit, nSelectIn.
+QString outputLevels(quint8 data, quint8 control)
+{
+    QString levels;
+    for (int bit = 0; bit < 8; ++bit)
+        levels += QLatin1Char(data >> bit & 1 ? '1' : '0');
+    for (const auto& line : ControlLines)
+        levels += QLatin1Char(bool(control >> line.bit & 1) != line.inverted ? '1' : '0');
+    return levels;
+}
+
+/// Passes the tester's accesses on to @p port and, after every write, reads the registers with
+/// port input of its own through @p probe, as the levels they give.
+class ProbedSpace final : public IOSpace {
+public:
+    ProbedSpace(IOSpace& port, DirectIOSpace& probe)
+        : m_port(port)
+        , m_probe(probe)
+    {
+    }
+
+    void outw(quint16 address, quint16 word) override
+    {
+        m_port.outw(address, word);
+        states << outputLevels(quint8(m_probe.inw(DataPort)), quint8(m_probe.inw(ControlPort)));
+    }
+    quint16 inw(quint16 address) override { return m_port.inw(address); }
+    void release() override { m_port.release(); }
+
+    QStringList states;
+
+private:
+    IOSpace& m_port;
+    DirectIOSpace& m_probe;
+};
+
+/// The real tester's session over ppdev with the view and the VCD, as tester-paralela --pins
+/// --vcd builds it, driven by clicks. After every write the registers are read with port input
+/// of our own, and the VCD goes to the console for the host to read back with sigrok-cli:
+///   hw: info pins-state <12 levels>     what the registers held after each write
+///   hw: info vcd <line>                 the recording, line by line
+void partPinsVcd(Checks& checks)
+{
+    DirectIOSpace probe(DataPort, 8, true);
+    PpdevIOSpace ppdev(std::make_unique<PpdevFile>(QStringLiteral("/dev/parport0")));
+    ProbedSpace probed(ppdev, probe);
+    const QString path = QStringLiteral("/tmp/pins.vcd");
+    QString error;
+    auto vcd = VcdWriter::open(path, &error);
+    if (!vcd) {
+        checks.fail(QStringLiteral("--vcd opened"), error);
+        return;
+    }
+    QStringList reports;
+    QStringList states;
+    {
+        TesterSession session(
+            probed, [&reports](const QString& m) { reports << m; }, true, nullptr, std::move(vcd));
+        // The recording starts from the levels the start-up left.
+        probed.states = probed.states.mid(probed.states.size() - 1);
+        session.show();
+        if (!QTest::qWaitForWindowExposed(session.pinView()))
+            checks.fail(QStringLiteral("pin view shown"), QStringLiteral("never exposed"));
+        for (const char* name : {"BtnLED3", "BtnLED6", "BtnSLCT", "BtnLED1", "BtnAllON", "BtnLED8",
+                                 "BtnInit", "BtnReset"}) {
+            auto* button = session.form().findChild<QAbstractButton*>(QLatin1String(name));
+            if (!button) {
+                checks.fail(QStringLiteral("button"), QLatin1String(name));
+                return;
+            }
+            QTest::mouseClick(button, Qt::LeftButton);
+            QTest::qWait(30); // a poll or two of the view between clicks
+            QString shown;
+            for (int pin : OutputPins)
+                shown += QLatin1Char(session.pinView()->shownLevel(pin) ? '1' : '0');
+            checks.check(QStringLiteral("view after %1").arg(QLatin1String(name)),
+                         probed.states.value(probed.states.size() - 1), shown);
+        }
+        checks.check(QStringLiteral("view: every output follows"), QString(),
+                     session.pinView()->explanation());
+        checks.check(QStringLiteral("recording complete"), QStringLiteral("yes"),
+                     session.finish() ? QStringLiteral("yes") : QStringLiteral("no"));
+        states = probed.states;
+    }
+    checks.check(QStringLiteral("pins-vcd reports"), QString(), reports.join(QLatin1Char('|')));
+    for (const QString& state : states)
+        checks.info(QStringLiteral("pins-state ") + state);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        checks.fail(QStringLiteral("vcd read"), file.errorString());
+        return;
+    }
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.isEmpty())
+            checks.info(QStringLiteral("vcd ") + QString::fromUtf8(line));
+    }
+}
+
+/// The program itself, tester-paralela --pins --vcd, over ppdev: its start-up idles the port,
+/// SIGTERM closes it as "Sair" does, and its recording ends at the registers read here.
+void partPinsProcess(Checks& checks)
+{
+    DirectIOSpace probe(DataPort, 8, true);
+    const QString path = QStringLiteral("/tmp/process.vcd");
+    QProcess tester;
+    tester.start(QStringLiteral("/hw/tester-paralela"),
+                 {QStringLiteral("--pins"), QStringLiteral("--vcd"), path});
+    if (!tester.waitForStarted(60000)) {
+        checks.fail(QStringLiteral("tester-paralela --pins --vcd started"), tester.errorString());
+        return;
+    }
+    // Ready once its recording has the levels the start-up left.
+    const auto recorded = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!recorded().contains("$dumpvars") || !recorded().endsWith("$end\n")) {
+        if (std::chrono::steady_clock::now() > deadline || tester.state() == QProcess::NotRunning) {
+            checks.fail(QStringLiteral("tester-paralela --pins --vcd recording"),
+                        QStringLiteral("no initial levels; stderr: ") +
+                            QString::fromLocal8Bit(tester.readAllStandardError()));
+            tester.kill();
+            tester.waitForFinished(10000);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const QString registers =
+        outputLevels(quint8(probe.inw(DataPort)), quint8(probe.inw(ControlPort)));
+    tester.terminate();
+    tester.waitForFinished(60000);
+    checks.check(QStringLiteral("tester-paralela --pins --vcd after SIGTERM, exit status"),
+                 QStringLiteral("143"), QString::number(tester.exitCode()));
+    QString levels; // the twelve outputs' last values in the recording
+    QMap<QByteArray, char> last;
+    const QList<QByteArray> lines = recorded().split('\n');
+    for (const QByteArray& line : lines) {
+        if (line.size() == 2 && (line[0] == '0' || line[0] == '1'))
+            last[line.mid(1)] = line[0];
+    }
+    for (char id = 'a'; id <= 'l'; ++id)
+        levels += QLatin1Char(last.value(QByteArray(1, id), '?'));
+    checks.check(QStringLiteral("its recording ends at the registers read"), registers, levels);
+    checks.check(QStringLiteral("its recording names the inputs"), QStringLiteral("yes"),
+                 recorded().contains("$var wire 1 q pin15_nError $end") ? QStringLiteral("yes")
+                                                                        : QStringLiteral("no"));
+    checks.check(QStringLiteral("its recording ends with its end time"), QStringLiteral("yes"),
+                 lines.size() >= 2 && lines.at(lines.size() - 2).startsWith('#')
+                     ? QStringLiteral("yes")
+                     : QString::fromLatin1(lines.value(lines.size() - 2)));
+}
+
+struct Part {
+    const char* name;
+    void (*run)(Checks&);
+};
+constexpr Part Parts[]{
+    {"ppdev-window", partPpdevWindow}, {"not-in-lp", partNotInLp}, {"direct", partDirect},
+    {"two-ports", partTwoPorts},       {"lockdown", partLockdown}, {"pins-vcd", partPinsVcd},
+    {"pins-process", partPinsProcess},
+};
+
+constexpr gid_t LpGroup = 7;
+
+/// Runs this program's part @p name as @p uid with the groups @p groups, with the port
+/// addresses from @p grantBase (8 of them) granted beforehand unless it is 0. Returns its
+/// exit status.
+int spawnPart(const char* name, uid_t uid, std::initializer_list<gid_t> groups, quint16 grantBase)
+{
+    std::fflush(stdout);
+    const std::vector<gid_t> list(groups);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (grantBase != 0 && ioperm(grantBase, 8, 1) != 0)
+            _exit(90);
+        if (uid != 0) {
+            if (setgroups(list.size(), list.data()) != 0 || setgid(uid) != 0 || setuid(uid) != 0)
+                _exit(91);
+        }
+        char* const argv[] = {const_cast<char*>("/hw/hwtest-guest"), const_cast<char*>("--part"),
+                              const_cast<char*>(name), nullptr};
+        execv(argv[0], argv);
+        _exit(92);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void runPart(Checks& checks, const char* name, uid_t uid, std::initializer_list<gid_t> groups,
+             quint16 grantBase)
+{
+    checks.check(QStringLiteral("part %1 exit status").arg(QLatin1String(name)),
+                 QStringLiteral("0"), QString::number(spawnPart(name, uid, groups, grantBase)));
+}
+
+template <typename Part> void run(Checks& checks, const char* name, Part part)
+{
     try {
         part(checks);
     } catch (const std::exception& e) {
@@ -324,7 +853,8 @@ template <typename Part> void run(Checks& checks, const char* name, Part part) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (!insideEmulatedPc()) {
         std::fprintf(stderr,
                      "hwtest-guest: refusing to use I/O ports outside the emulated PC "
@@ -332,10 +862,38 @@ int main(int argc, char** argv) {
                      GuestCmdlineMarker);
         return 2;
     }
+    if (QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() == QLatin1String("Vorpaxo.exe"))
+        return standIn();
     QApplication app(argc, argv);
     Checks checks;
-    run(checks, "registers", checkRegisters);
-    run(checks, "window", checkWindow);
+    if (argc == 3 && std::strcmp(argv[1], "--part") == 0) {
+        for (const Part& part : Parts) {
+            if (std::strcmp(part.name, argv[2]) == 0)
+                run(checks, part.name, part.run);
+        }
+        checks.summary();
+        return checks.failed() == 0 ? 0 : 1;
+    }
+
+    const QString config = configuration();
+    checks.info(QStringLiteral("configuration ") + config);
+    if (config == QLatin1String("classic")) {
+        run(checks, "registers", checkRegisters);
+        run(checks, "window", checkWindow);
+        runPart(checks, "ppdev-window", 1000, {LpGroup}, DataPort);
+        runPart(checks, "not-in-lp", 1001, {}, 0);
+        runPart(checks, "direct", 0, {}, 0);
+        runPart(checks, "pins-vcd", 1000, {LpGroup}, DataPort);
+        runPart(checks, "pins-process", 1000, {LpGroup}, DataPort);
+    } else if (config == QLatin1String("only278")) {
+        runPart(checks, "ppdev-window", 1000, {LpGroup}, 0x278);
+    } else if (config == QLatin1String("two")) {
+        runPart(checks, "two-ports", 1000, {LpGroup}, 0);
+    } else if (config == QLatin1String("lockdown")) {
+        runPart(checks, "lockdown", 0, {}, 0);
+    } else {
+        checks.fail(QStringLiteral("configuration"), QStringLiteral("unknown: ") + config);
+    }
     checks.summary();
     return checks.failed() == 0 ? 0 : 1;
 }

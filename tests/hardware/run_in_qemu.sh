@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Boots an emulated PC with an ISA parallel port at 0x378 and runs hwtest-guest in it.
+# Boots emulated PCs with ISA parallel ports and runs hwtest-guest in each: one port at 0x378
+# (with the printer driver lp loaded), a PC whose only port is at 0x278, one with two ports at
+# 0x278 and 0x3bc, and one booted with kernel lockdown.
 #
-#   run_in_qemu.sh --guest FILE --init FILE --platform-plugin FILE --work DIR
+#   run_in_qemu.sh --guest FILE --init FILE --tester FILE --style-plugin FILE
+#                  --platform-plugin FILE --work DIR
 #
 # The kernel comes from Debian's linux-image-amd64 (apt-get download, unpacked here, never
 # installed) and is kept in DIR/kernel for the next run; the initramfs is built in DIR from the
@@ -11,10 +14,12 @@
 # HWTEST_TIMEOUT (seconds, default 300) limits the emulated PC's run.
 set -euo pipefail
 
-guest='' init='' plugin='' work=''
+guest='' init='' tester='' style='' plugin='' work=''
 while [ $# -gt 0 ]; do
     case $1 in
     --guest) guest=$2; shift 2 ;;
+    --tester) tester=$2; shift 2 ;;
+    --style-plugin) style=$2; shift 2 ;;
     --init) init=$2; shift 2 ;;
     --platform-plugin) plugin=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
@@ -29,10 +34,11 @@ cannot_run() {
     exit 1
 }
 
-[ -n "$guest" ] && [ -n "$init" ] && [ -n "$plugin" ] && [ -n "$work" ] \
-    || cannot_run "usage: $0 --guest FILE --init FILE --platform-plugin FILE --work DIR"
+[ -n "$guest" ] && [ -n "$init" ] && [ -n "$tester" ] && [ -n "$style" ] && [ -n "$plugin" ] \
+    && [ -n "$work" ] \
+    || cannot_run "usage: $0 --guest FILE --init FILE --tester FILE --style-plugin FILE --platform-plugin FILE --work DIR"
 [ "$(uname -m)" = x86_64 ] || cannot_run "the guest programs are built for this $(uname -m) host, not for the emulated x86-64 PC"
-for f in "$guest" "$init" "$plugin"; do
+for f in "$guest" "$init" "$tester" "$style" "$plugin"; do
     [ -f "$f" ] || cannot_run "$f does not exist"
 done
 need() {
@@ -84,14 +90,21 @@ fetch_kernel() {
     fi
     deb=$(ls "$dir"/linux-image-*.deb)
     dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$dir" --wildcards './boot/vmlinuz-*' \
-        || cannot_run "no kernel image in $deb"
-    mkdir -p "$kernel_dir"
+        './lib/modules/*/kernel/drivers/parport/parport.ko' \
+        './lib/modules/*/kernel/drivers/parport/parport_pc.ko' \
+        './lib/modules/*/kernel/drivers/char/ppdev.ko' './lib/modules/*/kernel/drivers/char/lp.ko' \
+        || cannot_run "no kernel image or parallel-port modules in $deb"
+    rm -rf "$kernel_dir"
+    mkdir -p "$kernel_dir/modules"
     mv "$dir"/boot/vmlinuz-* "$kernel_dir/vmlinuz"
+    mv "$dir"/lib/modules/*/kernel/drivers/parport/*.ko "$dir"/lib/modules/*/kernel/drivers/char/*.ko \
+        "$kernel_dir/modules/"
     echo "$(dpkg-deb -f "$deb" Package) $(dpkg-deb -f "$deb" Version)" >"$kernel_dir/package"
     rm -rf "$dir"
 }
 
-if [ ! -s "$kernel_dir/vmlinuz" ] || [ ! -s "$kernel_dir/package" ]; then
+if [ ! -s "$kernel_dir/vmlinuz" ] || [ ! -s "$kernel_dir/package" ] \
+    || [ ! -s "$kernel_dir/modules/ppdev.ko" ]; then
     fetch_kernel
 fi
 echo "kernel: $(cat "$kernel_dir/package") (from $kernel_dir)"
@@ -128,9 +141,18 @@ place_libraries() {
 
 install -m 0755 "$init" "$root/init"
 install -m 0755 "$guest" "$root/hw/hwtest-guest"
+install -m 0755 "$tester" "$root/hw/tester-paralela"
+mkdir -p "$root/hw/modules" "$root/hw/plugins/styles" "$root/etc"
+install -m 0644 "$style" "$root/hw/plugins/styles/"
+cp "$kernel_dir"/modules/*.ko "$root/hw/modules/"
+# A user in the group lp, as after "adduser tester lp", and one who is not.
+printf '%s\n' root:x:0:0:root:/tmp:/nonexistent tester:x:1000:1000:tester:/tmp:/nonexistent \
+    other:x:1001:1001:other:/tmp:/nonexistent >"$root/etc/passwd"
+printf '%s\n' root:x:0: lp:x:7:tester tester:x:1000: other:x:1001: >"$root/etc/group"
 # Its debugging information is of no use in there.
 if command -v strip >/dev/null; then strip --strip-debug "$root/hw/hwtest-guest"; fi
 place_libraries "$guest"
+place_libraries "$tester"
 place "$plugin"
 place_libraries "$plugin"
 
@@ -152,67 +174,113 @@ initramfs=$work/initramfs.cpio.gz
     | gzip -n >"$initramfs"
 echo "initramfs: $(du -k "$initramfs" | cut -f1) KiB compressed, $(du -sk "$root" | cut -f1) KiB unpacked"
 
-# --- The emulated PC ---
+# --- The emulated PCs ---
 
-log=$work/console.log
-: >"$log"
 qemu_version=$(qemu-system-x86_64 --version | head -n 1)
-echo "emulator: $qemu_version (software emulation), limit ${timeout_s} s"
-started=$(date +%s%N)
-set +e
-timeout --kill-after=10 "$timeout_s" qemu-system-x86_64 \
-    -machine pc -accel tcg -m 768 -smp 1 \
-    -nodefaults -no-user-config -display none -no-reboot \
-    -chardev file,id=console,path="$log" -serial chardev:console \
-    -chardev null,id=printer -device isa-parallel,chardev=printer,iobase=0x378,irq=7 \
-    -kernel "$kernel_dir/vmlinuz" -initrd "$initramfs" \
-    -append "console=ttyS0 quiet loglevel=3 panic=-1 $guest_marker" \
-    >"$work/qemu.out" 2>&1
-qemu_status=$?
-set -e
-elapsed_ms=$((($(date +%s%N) - started) / 1000000))
-echo "the emulated PC ran for $((elapsed_ms / 1000)).$(printf '%03d' $((elapsed_ms % 1000))) s"
+echo "emulator: $qemu_version (software emulation), limit ${timeout_s} s per boot"
 
-# --- The verdict ---
-
-console=$(tr -d '\r' <"$log")
-echo "--- guest, serial console ---"
-grep -a '^hw: ' <<<"$console" || true
-echo "---"
-
-show_console() {
+failed() {
+    echo "HARDWARE TEST FAILED: $*" >&2
     echo "--- the whole serial console ($log) ---"
     cat <<<"$console"
     echo "--- qemu ---"
     cat "$work/qemu.out"
-}
-failed() {
-    echo "HARDWARE TEST FAILED: $*" >&2
-    show_console
     exit 1
 }
 
-if [ "$qemu_status" -eq 124 ] || [ "$qemu_status" -eq 137 ]; then
-    failed "the emulated PC did not power off within $timeout_s s"
-fi
-[ "$qemu_status" -eq 0 ] || failed "qemu-system-x86_64 ended with status $qemu_status"
-grep -aq 'Kernel panic' <<<"$console" && failed "the guest kernel panicked"
-# A sanitized build's reports that do not end the program.
-grep -aq 'runtime error:' <<<"$console" && failed "the guest program reported undefined behaviour"
+# boot NAME EXTRA_KERNEL_ARGS PORT...: one emulated PC with an ISA parallel port per PORT
+# ("IOBASE:IRQ"); its checks are read from the serial console.
+all_checks=0
+boot() {
+    local name=$1 extra=$2 devices=() n=0 port
+    shift 2
+    for port in "$@"; do
+        devices+=(-chardev "null,id=printer$n"
+            -device "isa-parallel,chardev=printer$n,iobase=${port%:*},irq=${port#*:}")
+        n=$((n + 1))
+    done
+    log=$work/console-$name.log
+    console=
+    : >"$log"
+    local started elapsed_ms qemu_status
+    started=$(date +%s%N)
+    set +e
+    timeout --kill-after=10 "$timeout_s" qemu-system-x86_64 \
+        -machine pc -accel tcg -m 768 -smp 1 \
+        -nodefaults -no-user-config -display none -no-reboot \
+        -chardev file,id=console,path="$log" -serial chardev:console \
+        "${devices[@]}" \
+        -kernel "$kernel_dir/vmlinuz" -initrd "$initramfs" \
+        -append "console=ttyS0 quiet loglevel=3 panic=-1 $guest_marker paralela.config=$name $extra" \
+        >"$work/qemu.out" 2>&1
+    qemu_status=$?
+    set -e
+    elapsed_ms=$((($(date +%s%N) - started) / 1000000))
+    echo "--- $name: ports $*${extra:+, $extra}; ran for $((elapsed_ms / 1000)).$(printf '%03d' $((elapsed_ms % 1000))) s; serial console: ---"
 
-summary=$(grep -a '^hw: summary: ' <<<"$console" | tail -n 1 || true)
-[ -n "$summary" ] || failed "the guest printed no summary line"
-if ! [[ $summary =~ ^hw:\ summary:\ ([0-9]+)\ checks,\ ([0-9]+)\ failed$ ]]; then
-    failed "unreadable summary line: $summary"
-fi
-total=${BASH_REMATCH[1]} summary_failed=${BASH_REMATCH[2]}
-oks=$(grep -ac '^hw: ok ' <<<"$console" || true)
-fails=$(grep -ac '^hw: FAIL ' <<<"$console" || true)
+    console=$(tr -d '\r' <"$log")
+    grep -a '^hw: ' <<<"$console" || true
 
-[ "$fails" -eq 0 ] && [ "$summary_failed" -eq 0 ] || failed "$fails checks failed in the guest"
-[ "$total" -gt 0 ] || failed "the guest ran no checks"
-# A line the kernel broke into on the console would go unread: every check must be seen.
-[ "$oks" -eq "$total" ] || failed "the guest reported $total checks but $oks ok lines arrived"
-grep -aq '^hw: guest exited with status 0$' <<<"$console" \
-    || failed "the guest program did not exit with status 0"
-echo "all $total checks passed on the emulated parallel port"
+    if [ "$qemu_status" -eq 124 ] || [ "$qemu_status" -eq 137 ]; then
+        failed "$name: the emulated PC did not power off within $timeout_s s"
+    fi
+    [ "$qemu_status" -eq 0 ] || failed "$name: qemu-system-x86_64 ended with status $qemu_status"
+    if grep -aq 'Kernel panic' <<<"$console"; then failed "$name: the guest kernel panicked"; fi
+    # A sanitized build's reports that do not end the program.
+    if grep -aq 'runtime error:' <<<"$console"; then
+        failed "$name: the guest program reported undefined behaviour"
+    fi
+
+    # Each program of the guest (the root part and every part it starts) ends with a summary.
+    local summaries total=0 summary_failed=0 line oks fails
+    summaries=$(grep -a '^hw: summary: ' <<<"$console" || true)
+    [ -n "$summaries" ] || failed "$name: the guest printed no summary line"
+    while read -r line; do
+        if ! [[ $line =~ ^hw:\ summary:\ ([0-9]+)\ checks,\ ([0-9]+)\ failed$ ]]; then
+            failed "$name: unreadable summary line: $line"
+        fi
+        total=$((total + BASH_REMATCH[1]))
+        summary_failed=$((summary_failed + BASH_REMATCH[2]))
+    done <<<"$summaries"
+    oks=$(grep -ac '^hw: ok ' <<<"$console" || true)
+    fails=$(grep -ac '^hw: FAIL ' <<<"$console" || true)
+
+    [ "$fails" -eq 0 ] && [ "$summary_failed" -eq 0 ] || failed "$name: $fails checks failed in the guest"
+    [ "$total" -gt 0 ] || failed "$name: the guest ran no checks"
+    # A line the kernel broke into on the console would go unread: every check must be seen.
+    [ "$oks" -eq "$total" ] || failed "$name: the guest reported $total checks but $oks ok lines arrived"
+    grep -aq '^hw: guest exited with status 0$' <<<"$console" \
+        || failed "$name: the guest program did not exit with status 0"
+    all_checks=$((all_checks + total))
+}
+
+boot classic "" 0x378:7
+
+# The real tester's VCD from the classic PC, read back here with sigrok-cli: the outputs' states
+# it holds, one after another, must be those the guest read from the registers itself.
+check_pins_vcd() {
+    local vcd=$work/pins.vcd csv=$work/pins.csv expected got header
+    command -v sigrok-cli >/dev/null || failed "sigrok-cli not found: install the sigrok-cli package (scripts/deps.sh lists it)"
+    sed -n 's/^hw: info vcd //p' <<<"$console" >"$vcd"
+    [ -s "$vcd" ] || failed "classic: the guest printed no VCD"
+    expected=$(sed -n 's/^hw: info pins-state //p' <<<"$console" | uniq)
+    sigrok-cli -I vcd:compress=10 -i "$vcd" -O csv:header=false:label=channel \
+        >"$csv" 2>"$work/sigrok.err" \
+        || failed "sigrok-cli could not read the real tester's VCD: $(cat "$work/sigrok.err")"
+    # The first row names the channels; the outputs are the first twelve.
+    header=$(awk '!/^;/ && !/^META/ { print; exit }' "$csv")
+    [ "$(cut -d, -f1,12,13,17 <<<"$header")" = "pin02_D0,pin17_nSelectIn,pin10_nAck,pin15_nError" ] \
+        || failed "the VCD's channels, as sigrok-cli reads them: $header"
+    got=$(awk -F, '!/^;/ && !/^META/ && n++ { s = ""; for (i = 1; i <= 12; i++) s = s $i; print s }' \
+        "$csv" | uniq)
+    echo "--- the real tester's VCD through sigrok-cli: $(wc -l <<<"$got") output states, as the guest read them ---"
+    [ "$got" = "$expected" ] || failed "the VCD's output states
+$got
+differ from the registers the guest read
+$expected"
+}
+check_pins_vcd
+boot only278 "" 0x278:5
+boot two "" 0x278:5 0x3bc:7
+boot lockdown "lockdown=integrity" 0x378:7
+echo "all $all_checks checks passed on the emulated parallel ports"

@@ -28,7 +28,7 @@ check() {
 }
 
 for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate mandoc xmllint setcap getcap \
-    setpriv; do
+    setpriv readelf; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/deps.sh installs it)"; exit 1; }
 done
 
@@ -118,6 +118,19 @@ for page in "$root"/$man/man*/*.gz; do
         bash -c 'zcat "$1" | mandoc -T lint -W warning' _ "$page"
 done
 
+# No RUNPATH or RPATH: a library must never come from a folder relative to where the program
+# is started, in the package or in the build tree.
+for binary in "$root/usr/bin/tester-paralela" "$root/usr/bin/tester-paralela-sim" \
+    "$build/src/app/tester-paralela" "$build/src/sim/tester-paralela-sim"; do
+    if [ ! -f "$binary" ]; then
+        fail "missing $binary"
+    elif readelf -d "$binary" | grep -Eq '\((RUNPATH|RPATH)\)'; then
+        fail "$binary has a library search path: $(readelf -d "$binary" | grep -E 'R(UN)?PATH')"
+    else
+        echo "ok: no RUNPATH in ${binary#"$work"/}"
+    fi
+done
+
 # The packaged simulator starts; the real tester is never run here.
 check "tester-paralela-sim --help" bash -c \
     '"$1" --help | grep -q "^Usage: tester-paralela-sim"' _ "$root/usr/bin/tester-paralela-sim"
@@ -151,6 +164,81 @@ if [ "$(id -u)" -eq 0 ]; then
         || fail "--status as an ordinary user says '$status'"
     check "opt-in script --undo" "$enable" --undo
     [ "$(state)" = "root:root:755 " ] || fail "after --undo the tester is $(state)"
+
+    # refused SETUP...: the opt-in script refuses after SETUP and changes nothing.
+    refused() {
+        local what=$1 out rc before
+        shift
+        "$@"
+        before=$(state)
+        out=$("$enable" 2>&1)
+        rc=$?
+        if [ $rc -ne 1 ] || [ "$(state)" != "$before" ]; then
+            fail "opt-in script with $what: exit $rc, tester $(state), '$out'"
+        else
+            echo "ok: opt-in script refuses $what"
+        fi
+    }
+    refused "a tester not owned by root" chown -h 65534 "$tester"
+    chown -h root:root "$tester"
+    refused "a tester that others may write" chmod 0757 "$tester"
+    chmod 0755 "$tester"
+    refused "a folder that others may write" chmod 0777 "$root/usr/bin"
+    chmod 0755 "$root/usr/bin"
+
+    # Under dpkg: an override entry that the administrator made is never replaced or
+    # removed, by the script, postinst or postrm. Stand-ins for dpkg-query and
+    # dpkg-statoverride record what would have been done.
+    stubs=$work/stubs
+    mkdir -p "$stubs"
+    printf '#!/bin/sh\nexit 0\n' >"$stubs/dpkg-query"
+    cat >"$stubs/dpkg-statoverride" <<'STUB'
+#!/bin/sh
+case $1 in
+--list) [ -s "$STUB_ENTRY" ] && cat "$STUB_ENTRY" ;;
+*) echo "$*" >>"$STUB_LOG" ;;
+esac
+STUB
+    chmod 755 "$stubs"/*
+    export STUB_ENTRY=$work/entry STUB_LOG=$work/stub.log
+    echo "root root 755 $tester" >"$STUB_ENTRY"
+    : >"$STUB_LOG"
+    out=$(PATH=$stubs:$PATH "$enable" 2>&1)
+    rc=$?
+    if [ $rc -ne 1 ] || [ -s "$STUB_LOG" ] || [ "$(state)" != "root:root:755 " ]; then
+        fail "opt-in script over the administrator's override: exit $rc, '$out', $(cat "$STUB_LOG")"
+    else
+        echo "ok: opt-in script leaves the administrator's override alone"
+    fi
+    out=$(PATH=$stubs:$PATH "$enable" --undo 2>&1)
+    [ -s "$STUB_LOG" ] && fail "--undo removed the administrator's override: $(cat "$STUB_LOG")"
+    : >"$STUB_ENTRY"
+    check "opt-in script under dpkg" env PATH="$stubs:$PATH" "$enable"
+    grep -qxF -- "--add root lp 0750 $tester" "$STUB_LOG" \
+        || fail "the opt-in script registered '$(cat "$STUB_LOG")'"
+    echo "root lp 750 $tester" >"$STUB_ENTRY"
+    : >"$STUB_LOG"
+    check "opt-in script --undo under dpkg" env PATH="$stubs:$PATH" "$enable" --undo
+    grep -qxF -- "--remove $tester" "$STUB_LOG" || fail "--undo did '$(cat "$STUB_LOG")'"
+    [ "$(state)" = "root:root:755 " ] || fail "after --undo under dpkg the tester is $(state)"
+
+    control=$work/control
+    dpkg-deb -e "$deb" "$control"
+    for entry in "root root 755 /usr/bin/tester-paralela" "root lp 750 /usr/bin/tester-paralela"; do
+        echo "$entry" >"$STUB_ENTRY"
+        : >"$STUB_LOG"
+        PATH=$stubs:$PATH sh "$control/postrm" purge >/dev/null 2>&1 || fail "postrm purge failed"
+        if [ "$entry" = "root lp 750 /usr/bin/tester-paralela" ]; then
+            grep -qxF -- "--remove /usr/bin/tester-paralela" "$STUB_LOG" \
+                || fail "postrm purge left the opt-in's override: '$(cat "$STUB_LOG")'"
+        else
+            [ -s "$STUB_LOG" ] && fail "postrm purge touched '$entry': $(cat "$STUB_LOG")"
+        fi
+    done
+    echo "root root 755 /usr/bin/tester-paralela" >"$STUB_ENTRY"
+    out=$(PATH=$stubs:$PATH sh "$control/postinst" configure 2>&1)
+    [ -z "$out" ] || fail "postinst acted on the administrator's override: '$out'"
+    echo "ok: postinst and postrm act only on the opt-in's own override"
 else
     echo "skipped: opting in needs root"
 fi

@@ -20,6 +20,8 @@ public:
     TraceWriter& operator=(const TraceWriter&) = delete;
 
     void write(const PortOperation& op);
+    /// A switch on status input @p pin put it at level @p high: "switch pin10_nAck 0".
+    void writeSwitch(int pin, bool high);
 
     /// Writes what is left and closes the file; returns whether the trace is complete.
     bool finish();

@@ -1,5 +1,6 @@
 #include "TraceWriter.h"
 
+#include "OutputLevels.h"
 #include "ParallelPortModel.h"
 
 std::unique_ptr<TraceWriter> TraceWriter::open(const QString& path, QString* error)
@@ -23,6 +24,14 @@ TraceWriter::~TraceWriter()
 void TraceWriter::write(const PortOperation& op)
 {
     m_file->write(formatOperation(op).toLatin1().append('\n'));
+}
+
+void TraceWriter::writeSwitch(int pin, bool high)
+{
+    m_file->write(
+        QStringLiteral("switch %1 %2\n")
+            .arg(OutputLevels::wireName(pin), high ? QStringLiteral("1") : QStringLiteral("0"))
+            .toLatin1());
 }
 
 bool TraceWriter::finish()

@@ -2,8 +2,10 @@
 
 #include "ConnectorGeometry.h"
 #include "ParallelPort.h"
+#include "ParallelPortModel.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextOption>
@@ -59,6 +61,8 @@ QFont pixelFont(const QFont& base, bool bold = false)
 ConnectorWidget::ConnectorWidget(QWidget* parent)
     : QWidget(parent)
 {
+    // Nothing attached: the inputs' pull-ups hold them high.
+    m_inputs.fill(true);
     setFixedSize(ConnectorGeometry::size());
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -80,6 +84,82 @@ void ConnectorWidget::setLevels(const OutputLevels::Levels& levels)
     m_levels = levels;
     if (!changed.isEmpty())
         update(changed);
+}
+
+void ConnectorWidget::setInputs(const PinLevels::Inputs& inputs)
+{
+    if (inputs == m_inputs)
+        return;
+    QRegion changed;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (inputs[i] != m_inputs[i])
+            changed += glowRect(StatusInputs[i].pin);
+    }
+    m_inputs = inputs;
+    // The output pins' tiles reach the edges of their neighbours, inputs among them.
+    m_tiles = {};
+    update(changed);
+}
+
+void ConnectorWidget::setMismatched(const PinLevels::Outputs& mismatched)
+{
+    QRegion changed;
+    for (int i = 0; i < OutputLevels::Count; ++i) {
+        if (mismatched[std::size_t(i)] != m_mismatched[std::size_t(i)])
+            changed += glowRect(OutputPins[std::size_t(i)]);
+    }
+    m_mismatched = mismatched;
+    if (!changed.isEmpty())
+        update(changed);
+}
+
+void ConnectorWidget::setInputsSwitchable(bool switchable)
+{
+    if (switchable == m_switchable)
+        return;
+    m_switchable = switchable;
+    setMouseTracking(switchable);
+    if (!switchable)
+        unsetCursor();
+    update(ConnectorGeometry::legendRect().toAlignedRect());
+}
+
+bool ConnectorWidget::level(int pin) const
+{
+    if (const int output = OutputLevels::indexOf(pin); output >= 0)
+        return m_levels[std::size_t(output)];
+    if (const int input = PinLevels::inputIndex(pin); input >= 0)
+        return m_inputs[std::size_t(input)];
+    return false;
+}
+
+int ConnectorWidget::inputAt(const QPointF& position)
+{
+    for (const auto& input : StatusInputs) {
+        const QPointF offset = position - ConnectorGeometry::pinCentre(input.pin);
+        const double reach = ConnectorGeometry::PinRadius + 2;
+        if (QPointF::dotProduct(offset, offset) <= reach * reach)
+            return input.pin;
+    }
+    return 0;
+}
+
+void ConnectorWidget::mousePressEvent(QMouseEvent* event)
+{
+    const int pin =
+        m_switchable && event->button() == Qt::LeftButton ? inputAt(event->position()) : 0;
+    if (pin == 0) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    emit inputClicked(pin);
+}
+
+void ConnectorWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_switchable)
+        setCursor(inputAt(event->position()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QWidget::mouseMoveEvent(event);
 }
 
 void ConnectorWidget::paintBackground(QPainter& p, const QRect& exposed)
@@ -110,7 +190,7 @@ void ConnectorWidget::paintBackground(QPainter& p, const QRect& exposed)
         // The name, upright, reading from the shell outwards on top and inwards below.
         const PinKind kind = kindOf(pin);
         p.setPen(kind == PinKind::Ground   ? QColor(GroundColor)
-                 : kind == PinKind::Status ? QColor(InputColor).lighter(150)
+                 : kind == PinKind::Status ? QColor(InputHighColor)
                                            : QColor(TextColor));
         p.setFont(pixelFont(font(), kind == PinKind::Data || kind == PinKind::Control));
         p.save();
@@ -126,7 +206,9 @@ void ConnectorWidget::paintBackground(QPainter& p, const QRect& exposed)
         if (OutputLevels::indexOf(pin) >= 0)
             continue;
         p.setPen(QPen(QColor(InsulatorColor).lighter(250), 1));
-        p.setBrush(QColor(kind == PinKind::Ground ? GroundColor : InputColor));
+        p.setBrush(QColor(kind == PinKind::Ground ? GroundColor
+                          : level(pin)            ? InputHighColor
+                                                  : InputLowColor));
         p.drawEllipse(circle);
     }
 
@@ -136,11 +218,14 @@ void ConnectorWidget::paintBackground(QPainter& p, const QRect& exposed)
     p.restore();
 }
 
-void ConnectorWidget::paintLegend(QPainter& p, const QRectF& legend)
+void ConnectorWidget::paintLegend(QPainter& p, const QRectF& legend) const
 {
     p.setPen(QColor(TextColor));
     p.drawText(legend, Qt::AlignLeft | Qt::AlignTop,
-               QStringLiteral("Vista da traseira do PC (conector fêmea)"));
+               m_switchable
+                   ? QStringLiteral("Vista da traseira do PC (conector fêmea) · clique numa "
+                                    "entrada para a comutar")
+                   : QStringLiteral("Vista da traseira do PC (conector fêmea)"));
     const QRectF keys = legend.adjusted(0, 18, 0, 0);
     const auto key = [&](double x, QRgb color, const QString& text) {
         p.setPen(Qt::NoPen);
@@ -153,7 +238,8 @@ void ConnectorWidget::paintLegend(QPainter& p, const QRectF& legend)
     key(0, HighColor, QStringLiteral("nível alto"));
     key(90, LowColor, QStringLiteral("nível baixo"));
     key(185, GroundColor, QStringLiteral("terra (GND)"));
-    key(290, InputColor, QStringLiteral("entrada (status)"));
+    key(290, InputHighColor, QStringLiteral("entrada alta"));
+    key(390, InputLowColor, QStringLiteral("baixa"));
 }
 
 void ConnectorWidget::paintEvent(QPaintEvent* event)
@@ -184,6 +270,14 @@ void ConnectorWidget::paintEvent(QPaintEvent* event)
         const QRect area = glowRect(OutputPins[i]);
         if (exposed.intersects(area))
             p.drawPixmap(area.topLeft(), m_levels[i] ? m_highPin : m_lowPin);
+    }
+    for (int i = 0; i < OutputLevels::Count; ++i) {
+        if (!m_mismatched[std::size_t(i)] || !exposed.intersects(glowRect(OutputPins[i])))
+            continue;
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(MismatchColor), 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(ConnectorGeometry::pinCentre(OutputPins[i]), MismatchRadius, MismatchRadius);
     }
 }
 

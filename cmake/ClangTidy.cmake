@@ -1,0 +1,31 @@
+# In a build directory of its own (./test uses build-tidy/), clang-tidy checks every source of
+# src/ with the checked-in .clang-tidy as it is compiled: a finding fails that file's build, and
+# only what changed is checked again. CMakeLists.txt clears CMAKE_CXX_CLANG_TIDY after src/,
+# so tests and benchmarks are not checked.
+option(TESTER_CLANG_TIDY "Check src/ with clang-tidy while building it" OFF)
+if(TESTER_CLANG_TIDY)
+    if(CMAKE_BINARY_DIR STREQUAL PROJECT_SOURCE_DIR)
+        message(FATAL_ERROR "TESTER_CLANG_TIDY needs a build directory of its own")
+    endif()
+    find_program(TESTER_CLANG_TIDY_EXE NAMES clang-tidy clang-tidy-14 REQUIRED)
+    set(CMAKE_CXX_CLANG_TIDY ${TESTER_CLANG_TIDY_EXE} --quiet --warnings-as-errors=*)
+    # The build tree's own configuration, for the sources moc generates here: each target's
+    # mocs_compilation.cpp includes moc's .cpp files (how moc works, not a fault), and what
+    # they include is not checked from there (moc's signal bodies, for one, name their
+    # parameters _t1, _t2). Our sources and headers are checked where they are compiled.
+    execute_process(
+        COMMAND ${TESTER_CLANG_TIDY_EXE} --dump-config --checks=-bugprone-suspicious-include
+                --header-filter=^$
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+        OUTPUT_FILE ${CMAKE_BINARY_DIR}/.clang-tidy
+        COMMAND_ERROR_IS_FATAL ANY)
+    # New checks must see every file again: the hash of the configuration in effect, in the
+    # compile flags, puts every object out of date when it changes.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/.clang-tidy)
+    execute_process(COMMAND ${TESTER_CLANG_TIDY_EXE} --dump-config
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+        OUTPUT_VARIABLE tidy_config
+        COMMAND_ERROR_IS_FATAL ANY)
+    string(SHA256 tidy_config_hash "${tidy_config}")
+    add_compile_definitions(TESTER_TIDY_CONFIG=${tidy_config_hash})
+endif()

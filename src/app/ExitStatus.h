@@ -1,0 +1,13 @@
+#pragma once
+
+/// The exit statuses of both programs, the tester and the simulator.
+namespace ExitStatus {
+constexpr int Closed = 0;          ///< the window was closed and every recording is complete
+constexpr int CommandLine = 2;     ///< a command line refused, or an output file not opened
+constexpr int RecordingFailed = 3; ///< a recording stopped before the end (said on stderr)
+constexpr int SignalBase = 128;    ///< + the signal's number: ended by SIGHUP, SIGINT, SIGTERM
+
+/// The status at the end: an incomplete recording counts before the signal that ended the
+/// program (@p signal, 0 for none).
+int status(bool recordingsComplete, int signal);
+} // namespace ExitStatus

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+/// One parallel port the kernel knows, as /proc and /sys describe it.
+struct PortInfo {
+    QString name;   ///< "parport0"
+    QString device; ///< "/dev/parport0", the ppdev device that belongs to it
+    bool deviceExists = false;
+    std::optional<quint32> base; ///< the I/O address of its first register; none for USB
+    QString bus;                 ///< "PnP", "platform", "PCI 1c00:3050", "USB" or ""
+};
+
+/// What the machine offers, read under a root folder ("" for the real one; tests use a tree).
+struct PortSurvey {
+    QList<PortInfo> ports;    ///< in the order of their numbers
+    QStringList usbPrinters;  ///< /dev/usb/lp* devices: byte streams to a printer, no pins
+    QStringList looseDevices; ///< /dev/parport* without a port in /proc
+};
+
+/// Reads /proc/sys/dev/parport/parportN/base-addr, /dev and /sys under @p root.
+PortSurvey surveyPorts(const QString& root = QString());
+
+/// The kernel lockdown mode in force ("integrity", "confidentiality"), or "" for none.
+QString lockdownMode(const QString& root = QString());
+
+/// "/dev/parport1  0xd010  PCI 1c00:3050" per port, aligned; "" without ports.
+QString portListing(const PortSurvey& survey);
+
+/// The outcome of choosing the port to use.
+struct PortChoice {
+    enum Outcome {
+        Chosen,     ///< port holds the port
+        NoPort,     ///< the machine has none
+        NoDevice,   ///< the port exists but its ppdev device does not
+        NoSuchPort, ///< --port names a port that does not exist
+        Ambiguous,  ///< several ports, none at 0x378: --port must say
+    };
+    Outcome outcome = NoPort;
+    PortInfo port;
+    /// Said on standard error when a port other than the one at 0x378 was taken.
+    QString note;
+};
+
+/// Chooses the port at 0x378, else the only port; @p requested ("/dev/parportN") chooses
+/// itself.
+PortChoice choosePort(const PortSurvey& survey, const QString& requested = QString());
+
+/// Whether @p device has the form /dev/parportN.
+bool isPortDeviceName(const QString& device);

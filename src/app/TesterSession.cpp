@@ -1,0 +1,60 @@
+#include "TesterSession.h"
+
+#include "PinView.h"
+#include "ReadBackPinSource.h"
+
+TesterSession::TesterSession(IOSpace& port, TForm1::ErrorHandler report, bool pins,
+                             std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWriter> vcd)
+    : m_trace(std::move(trace))
+    , m_vcd(std::move(vcd))
+{
+    if (pins || m_trace || m_vcd)
+        m_pins = std::make_unique<ReadBackPinSource>(port);
+    if (m_trace)
+        m_pins->setObserver([this](const PortOperation& op) { m_trace->write(op); });
+    m_form =
+        std::make_unique<TForm1>(m_pins ? static_cast<IOSpace&>(*m_pins) : port, std::move(report));
+    // What the pins did before the window's start-up cannot be read without claiming the
+    // port: the recording starts from the levels the start-up left.
+    if (m_vcd) {
+        m_vcd->describe(QStringLiteral("tester-paralela"),
+                        QStringLiteral("the parallel port, as read back"));
+        m_vcd->follow(*m_pins);
+    }
+    if (pins) {
+        m_pinView = std::make_unique<PinView>(*m_pins);
+        // Closing the tester ends the program even while the view is open.
+        m_pinView->setAttribute(Qt::WA_QuitOnClose, false);
+    }
+}
+
+TesterSession::~TesterSession()
+{
+    finish();
+}
+
+void TesterSession::show()
+{
+    m_form->show();
+    if (m_pinView)
+        m_pinView->showBeside(*m_form);
+}
+
+void TesterSession::close()
+{
+    if (m_form)
+        m_form->close();
+}
+
+bool TesterSession::finish()
+{
+    // The windows go first: whatever they still write to the port is recorded.
+    m_pinView.reset();
+    m_form.reset();
+    bool complete = true;
+    if (m_trace)
+        complete = m_trace->finish() && complete;
+    if (m_vcd)
+        complete = m_vcd->finish() && complete;
+    return complete;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "TraceWriter.h"
+#include "Unit1.h"
+#include "VcdWriter.h"
+
+#include <memory>
+
+class IOSpace;
+class PinView;
+class ReadBackPinSource;
+
+/**
+ * The real tester's session: the window over a port and, when asked for, the connector view
+ * beside it and the trace and the waveform recording.
+ *
+ * With any of the three the window writes through a read-back source, which reads the
+ * registers back after every write (and polls them only while the view is shown); without
+ * them the window writes to the port directly and nothing else touches it.
+ */
+class TesterSession {
+public:
+    /// Builds the window over @p port, which must outlive the session. The outputs may be null;
+    /// the trace follows the port from before the window's start-up writes, the waveform from
+    /// the levels they leave.
+    TesterSession(IOSpace& port, TForm1::ErrorHandler report, bool pins,
+                  std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWriter> vcd);
+    ~TesterSession();
+    TesterSession(const TesterSession&) = delete;
+    TesterSession& operator=(const TesterSession&) = delete;
+
+    /// Shows the window, and the view to its right when asked for.
+    void show();
+
+    /// Closes the window as its close button does, which ends the event loop.
+    void close();
+
+    /// Closes the windows and finishes the recordings, which get their closing lines; returns
+    /// whether every recording is complete. The windows are gone afterwards.
+    bool finish();
+
+    TForm1& form() { return *m_form; }
+    /// The view, or null when not asked for.
+    PinView* pinView() { return m_pinView.get(); }
+    /// The read-back source the window writes through, or null when nothing watches the pins.
+    ReadBackPinSource* pins() { return m_pins.get(); }
+
+private:
+    // They go in reverse order: the view and the window before the recordings and the source.
+    std::unique_ptr<ReadBackPinSource> m_pins;
+    std::unique_ptr<TraceWriter> m_trace;
+    std::unique_ptr<VcdWriter> m_vcd;
+    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<PinView> m_pinView;
+};

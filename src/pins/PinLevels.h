@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+#include <optional>
+
+/**
+ * What the connector's pins do at one moment: the twelve outputs and the five status inputs
+ * at their connector levels (true is high), and which outputs do not read back as written.
+ *
+ * Outputs are in ParallelPort::OutputPins order (data pins 2-9, then control pins 1, 14, 16,
+ * 17); inputs in StatusInputs order (pins 10, 11, 12, 13, 15).
+ */
+struct PinLevels {
+    static constexpr int OutputCount = 12;
+    static constexpr int InputCount = 5;
+    using Outputs = std::array<bool, OutputCount>;
+    using Inputs = std::array<bool, InputCount>;
+
+    /// Microseconds on a monotonic clock, when the registers were read.
+    qint64 timeUs = 0;
+    Outputs outputs{};
+    Inputs inputs{};
+    /// The outputs whose register reads back other than was written.
+    Outputs mismatched{};
+    /// False when the port could not be read: the levels are the last ones known.
+    bool readable = true;
+
+    /// Whether the pins are the same, whatever the time stamps.
+    bool sameAs(const PinLevels& other) const;
+
+    /// The output index (0-11) of connector pin @p pin, or -1.
+    static int outputIndex(int pin);
+    /// The input index (0-4) of connector pin @p pin, or -1.
+    static int inputIndex(int pin);
+    /// The level of connector pin @p pin; false for ground and unknown pins.
+    bool level(int pin) const;
+    /// Whether output pin @p pin does not read back as written.
+    bool isMismatched(int pin) const;
+
+    /// One line that says which outputs do not follow their register and the likely cause;
+    /// empty when all do.
+    QString explanation() const;
+};
+
+/// The three registers of the port as read back: data (0x378), status (0x379), control (0x37A).
+struct PortRegisters {
+    quint8 data = 0;
+    quint8 status = 0;
+    quint8 control = 0;
+};
+
+/**
+ * The levels that registers read back as @p read give, compared with the last bytes written
+ * to data and control (none: nothing to compare yet). Only what a port reads back faithfully
+ * is compared: the whole data byte and control bits 0-3 (bits 4-7 read as the chip or the
+ * driver has them, whatever was written).
+ */
+PinLevels levelsFromRegisters(const PortRegisters& read, std::optional<quint8> writtenData,
+                              std::optional<quint8> writtenControl);

@@ -1,0 +1,114 @@
+#include "PinView.h"
+
+#include "ConnectorWidget.h"
+#include "PinSource.h"
+#include "TimelineWidget.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int WindowGap = 24; // between the tester window and the view, frames included
+constexpr QRgb ExplanationColor = 0xffffd24a;
+constexpr QRgb ExplanationBackground = 0xff2b2f36;
+} // namespace
+
+PinView::PinView(PinSource& source, QWidget* parent)
+    : QWidget(parent)
+    , m_source(source)
+    , m_history(PinHistory::DefaultWindowMs, source.levels().outputs)
+    , m_connector(new ConnectorWidget(this))
+    , m_explanation(new QLabel(this))
+    , m_timeline(new TimelineWidget(
+          m_history, [this] { return nowMs(); }, this))
+{
+    setObjectName(QStringLiteral("PinView"));
+    setWindowTitle(QStringLiteral("Conector DB-25"));
+    m_connector->setObjectName(QStringLiteral("connector"));
+    m_explanation->setObjectName(QStringLiteral("explanation"));
+    m_timeline->setObjectName(QStringLiteral("timeline"));
+    m_connector->setInputsSwitchable(source.switchableInputs());
+
+    // One line, always there, so that the window keeps its size when it fills.
+    QPalette palette = m_explanation->palette();
+    palette.setColor(QPalette::Window, QColor(ExplanationBackground));
+    palette.setColor(QPalette::WindowText, QColor(ExplanationColor));
+    m_explanation->setPalette(palette);
+    m_explanation->setAutoFillBackground(true);
+    m_explanation->setContentsMargins(8, 2, 8, 4);
+    m_explanation->setFixedHeight(m_explanation->fontMetrics().height() + 6);
+    m_explanation->setFixedWidth(m_connector->width());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_connector, 0, Qt::AlignHCenter);
+    layout->addWidget(m_explanation, 0, Qt::AlignHCenter);
+    layout->addWidget(m_timeline, 1);
+
+    display(source.levels());
+    connect(&source, &PinSource::levelsChanged, this, &PinView::display);
+    connect(m_connector, &ConnectorWidget::inputClicked, &source, &PinSource::toggleInput);
+}
+
+void PinView::showBeside(const QWidget& window)
+{
+    adjustSize();
+    // A window manager keeps it on a narrow screen.
+    const QRect beside = window.frameGeometry();
+    move(beside.right() + 1 + WindowGap, beside.top());
+    show();
+}
+
+qint64 PinView::nowMs() const
+{
+    return m_source.now() / 1000;
+}
+
+bool PinView::shownLevel(int pin) const
+{
+    return m_connector->level(pin);
+}
+
+QString PinView::explanation() const
+{
+    return m_explanation->text();
+}
+
+void PinView::display(const PinLevels& levels)
+{
+    // Each only schedules a repaint of what changed: a burst of writes costs one frame.
+    m_connector->setLevels(levels.outputs);
+    m_connector->setInputs(levels.inputs);
+    m_connector->setMismatched(levels.mismatched);
+    const QString explanation = levels.explanation();
+    if (explanation != m_explanation->text())
+        m_explanation->setText(explanation);
+    if (m_history.record(levels.timeUs / 1000, levels.outputs))
+        m_timeline->changed();
+}
+
+void PinView::watch(bool shown)
+{
+    m_source.setWatched(shown && !isMinimized());
+}
+
+void PinView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    watch(true);
+}
+
+void PinView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    watch(false);
+}
+
+void PinView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        watch(isVisible());
+}

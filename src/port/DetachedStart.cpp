@@ -1,0 +1,76 @@
+#include "DetachedStart.h"
+
+#include "DirectIOSpace.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <vector>
+
+namespace {
+
+void reportAndExit(int pipe, int error)
+{
+    // Nothing can be done here if the parent has gone.
+    [[maybe_unused]] const ssize_t written = ::write(pipe, &error, sizeof error);
+    _exit(127);
+}
+
+} // namespace
+
+int startDetachedWithoutPortGrant(const QString& program, const QStringList& arguments)
+{
+    // Qt's own detached start cannot run code in the child before exec in this Qt version, so
+    // the double fork is done here: the child gives up the grant and starts the program from a
+    // grandchild, which the init process adopts. Between fork and exec only async-signal-safe
+    // calls are made. The grandchild reports a failed exec through a pipe that exec closes.
+    // Everything the child needs is built before the fork: it may not allocate.
+    std::vector<QByteArray> strings{QFile::encodeName(program)};
+    strings.reserve(1 + arguments.size());
+    for (const QString& argument : arguments)
+        strings.push_back(QFile::encodeName(argument));
+    std::vector<char*> argv;
+    argv.reserve(strings.size() + 1);
+    for (QByteArray& string : strings)
+        argv.push_back(string.data());
+    argv.push_back(nullptr);
+    const char* path = strings.front().constData();
+    std::array<int, 2> status{};
+    if (pipe2(status.data(), O_CLOEXEC) != 0)
+        return errno;
+
+    const pid_t child = fork();
+    if (child == 0) {
+        ::close(status[0]);
+        revokeInheritedPortGrant();
+        const pid_t grandchild = fork();
+        if (grandchild == 0) {
+            execv(path, argv.data());
+            reportAndExit(status[1], errno);
+        }
+        if (grandchild < 0)
+            reportAndExit(status[1], errno);
+        _exit(0);
+    }
+    const int forkError = errno;
+    ::close(status[1]);
+    if (child < 0) {
+        ::close(status[0]);
+        return forkError;
+    }
+
+    int error = 0;
+    ssize_t got = 0;
+    do {
+        got = ::read(status[0], &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    ::close(status[0]);
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return got == ssize_t(sizeof error) ? error : 0;
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "IOSpace.h"
+
+#include <QString>
+
+#include <memory>
+
+/**
+ * The calls the ppdev space makes on a parallel-port device: open, close and the ppdev
+ * ioctls. The real device is PpdevFile; tests put a fake device here.
+ */
+class PpdevDevice {
+public:
+    virtual ~PpdevDevice() = default;
+
+    /// Opens the device without claiming the port. 0, or an errno value.
+    virtual int open() = 0;
+    /// Closes the device; the kernel releases a claim that is still held.
+    virtual void close() = 0;
+    /// One ppdev ioctl (PPCLAIM, PPWDATA, …) on the open device. 0, or an errno value;
+    /// EINTR from PPCLAIM means that the port stayed busy for the whole claim bound.
+    virtual int ioctl(unsigned long request, void* argument) = 0;
+};
+
+/**
+ * A ppdev device file such as /dev/parport0, opened read-write with O_CLOEXEC.
+ *
+ * PPCLAIM blocks while another program or driver holds the port; here it gives up after
+ * claimBoundMs (default 1000) with EINTR. The bound is a timer signal sent to the calling
+ * thread alone, so no other thread's system calls are interrupted.
+ */
+class PpdevFile final : public PpdevDevice {
+public:
+    explicit PpdevFile(QString path, int claimBoundMs = 1000);
+    ~PpdevFile() override;
+
+    int open() override;
+    void close() override;
+    int ioctl(unsigned long request, void* argument) override;
+
+    const QString& path() const { return m_path; }
+
+private:
+    int boundedClaim() const;
+
+    QString m_path;
+    int m_claimBoundMs;
+    int m_fd = -1;
+};
+
+/**
+ * The I/O space of one parallel port reached through ppdev, the way the tester's window sees
+ * a classic port at 0x378: each byte of an access goes to the claimed port's register at the
+ * same offset from 0x378, as the ISA bus splits a 16-bit access (the byte at the address,
+ * then the byte at the address + 1).
+ *
+ * - 0x378 data: PPWDATA / PPRDATA.
+ * - 0x379 status: writes do nothing (a read-only register); reads PPRSTATUS.
+ * - 0x37A control: bits 0-3 are written with PPWCONTROL, bit 5 (data direction) with
+ *   PPDATADIR; reads give bits 6-7 set, bits 4-5 as last written and bits 0-3 from PPRCONTROL,
+ *   as the hardware reads back.
+ * - 0x37B: writes are dropped (on an EPP port they would start an address cycle), reads 0xFF.
+ * - Any access that reaches another address throws PortRefused and touches nothing.
+ *
+ * The device is claimed at the first access and kept until release() or destruction. A port
+ * that cannot be opened, claimed or accessed throws PortRefused; failure() says why, and the
+ * next access tries again.
+ */
+class PpdevIOSpace final : public IOSpace {
+public:
+    /// The address of the claimed port's first register, as the window addresses it.
+    static constexpr quint16 ClassicBase = 0x378;
+
+    /// What the last refused access failed at.
+    enum class Stage {
+        None,    ///< nothing has failed
+        NoPort,  ///< there is no device to use
+        Open,    ///< opening the device
+        Claim,   ///< claiming the port (EINTR: busy)
+        Access,  ///< a register ioctl
+        Address, ///< an address outside the port's four registers
+    };
+    struct Failure {
+        Stage stage = Stage::None;
+        int error = 0; ///< the errno value, or 0
+    };
+
+    /// A space over @p device; without a device every access is refused with Stage::NoPort.
+    explicit PpdevIOSpace(std::unique_ptr<PpdevDevice> device);
+    ~PpdevIOSpace() override;
+
+    /// Opens the device now without claiming it, so that a process can open it before it drops
+    /// its privileges. False when that failed; failure() says why, and accesses try again.
+    bool open();
+
+    void outw(quint16 address, quint16 word) override;
+    quint16 inw(quint16 address) override;
+    /// PPRELEASE when the port is claimed; the next access claims it again.
+    void release() override;
+
+    Failure failure() const { return m_failure; }
+    bool isClaimed() const { return m_claimed; }
+
+private:
+    void acquire();
+    [[noreturn]] void refuse(Stage stage, int error);
+    void call(unsigned long request, void* argument);
+    void writeRegister(int offset, quint8 value);
+    quint8 readRegister(int offset);
+
+    std::unique_ptr<PpdevDevice> m_device;
+    bool m_open = false;
+    bool m_claimed = false;
+    quint8 m_controlHigh = 0; ///< control bits 4-5 as last written
+    Failure m_failure;
+};

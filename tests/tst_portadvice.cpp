@@ -1,0 +1,192 @@
+// What the user is told when the port cannot be used: each failure leads to its reason, and
+// each reason names its remedy in Portuguese (the window's box) and English (standard error).
+#include "PortAdvice.h"
+
+#include <QTest>
+
+#include <cerrno>
+
+using Stage = PpdevIOSpace::Stage;
+Q_DECLARE_METATYPE(PortProblem)
+
+class TestPortAdvice : public QObject {
+    Q_OBJECT
+
+private slots:
+    void testFailureLeadsToReason_data();
+    void testFailureLeadsToReason();
+    void testDirectRefusalLeadsToReason_data();
+    void testDirectRefusalLeadsToReason();
+    void testAdviceNamesTheRemedy_data();
+    void testAdviceNamesTheRemedy();
+    void testChoiceLeadsToReason();
+};
+
+void TestPortAdvice::testFailureLeadsToReason_data()
+{
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("kind");
+
+    QTest::newRow("no port") << int(Stage::NoPort) << 0 << int(PortProblem::NoPort);
+    QTest::newRow("open: permission")
+        << int(Stage::Open) << EACCES << int(PortProblem::PermissionDenied);
+    QTest::newRow("open: device gone") << int(Stage::Open) << ENOENT << int(PortProblem::NoDevice);
+    QTest::newRow("open: driver gone") << int(Stage::Open) << ENXIO << int(PortProblem::NoDevice);
+    QTest::newRow("open: other") << int(Stage::Open) << EMFILE << int(PortProblem::Failed);
+    QTest::newRow("claim gave up") << int(Stage::Claim) << EINTR << int(PortProblem::Busy);
+    QTest::newRow("claim refused") << int(Stage::Claim) << ENOTTY << int(PortProblem::Failed);
+    QTest::newRow("register call") << int(Stage::Access) << ENODEV << int(PortProblem::Failed);
+}
+
+void TestPortAdvice::testFailureLeadsToReason()
+{
+    QFETCH(int, stage);
+    QFETCH(int, error);
+    QFETCH(int, kind);
+    const PortProblem problem =
+        problemOf(PpdevIOSpace::Failure{Stage(stage), error}, "/dev/parport0", false);
+    QCOMPARE(int(problem.kind), kind);
+    QCOMPARE(problem.device, QStringLiteral("/dev/parport0"));
+}
+
+void TestPortAdvice::testDirectRefusalLeadsToReason_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("lockdown");
+    QTest::addColumn<int>("kind");
+
+    QTest::newRow("granted") << 0 << QString() << int(PortProblem::None);
+    QTest::newRow("kernel without ioperm")
+        << ENOSYS << QString() << int(PortProblem::DirectUnsupported);
+    QTest::newRow("lockdown") << EPERM << "integrity" << int(PortProblem::DirectLockdown);
+    QTest::newRow("no capability") << EPERM << QString() << int(PortProblem::DirectNoCapability);
+}
+
+void TestPortAdvice::testDirectRefusalLeadsToReason()
+{
+    QFETCH(int, error);
+    QFETCH(QString, lockdown);
+    QFETCH(int, kind);
+    QCOMPARE(int(directProblem(error, lockdown).kind), kind);
+}
+
+void TestPortAdvice::testAdviceNamesTheRemedy_data()
+{
+    QTest::addColumn<PortProblem>("problem");
+    QTest::addColumn<QStringList>("both");   // in both texts
+    QTest::addColumn<QString>("portuguese"); // only in the box's text
+    QTest::addColumn<QString>("english");    // only in standard error's text
+    QTest::addColumn<QStringList>("absent"); // in neither
+
+    PortProblem p;
+    p.kind = PortProblem::NoPort;
+    QTest::newRow("no port") << p << QStringList{"/proc/sys/dev/parport", "tester-paralela-sim"}
+                             << "Nenhuma porta paralela"
+                             << "No parallel port" << QStringList{"USB"};
+    p.usbPrinters = QStringList{"/dev/usb/lp0"};
+    QTest::newRow("no port, a USB printer cable")
+        << p << QStringList{"/dev/usb/lp0", "USB"} << "pinos isolados"
+        << "single pins" << QStringList{};
+
+    p = {};
+    p.device = "/dev/parport1";
+    p.kind = PortProblem::NoDevice;
+    QTest::newRow("no ppdev") << p << QStringList{"/dev/parport1", "sudo modprobe ppdev"}
+                              << "não está carregado"
+                              << "not loaded" << QStringList{};
+    p.kind = PortProblem::PermissionDenied;
+    QTest::newRow("permission") << p << QStringList{"/dev/parport1", "sudo adduser $USER lp"}
+                                << "saia da sessão e entre de novo"
+                                << "log in again" << QStringList{};
+    p.loginLacksLp = true;
+    QTest::newRow("permission, group not in this login")
+        << p << QStringList{"/dev/parport1", "lp"} << "já está no grupo"
+        << "already in the group" << QStringList{"adduser"};
+    p.loginLacksLp = false;
+    p.kind = PortProblem::Busy;
+    QTest::newRow("busy") << p << QStringList{"/dev/parport1"} << "outro programa ou driver"
+                          << "another program or driver" << QStringList{};
+    p.kind = PortProblem::NoSuchPort;
+    QTest::newRow("no such port") << p << QStringList{"/dev/parport1", "--list-ports"}
+                                  << "não existe"
+                                  << "There is no port" << QStringList{};
+    p.kind = PortProblem::Failed;
+    p.error = ENODEV;
+    QTest::newRow("other failure")
+        << p << QStringList{"/dev/parport1", "No such device"} << "Não foi possível usar"
+        << "Could not use" << QStringList{};
+
+    p = {};
+    p.kind = PortProblem::Ambiguous;
+    p.choices = QStringList{"/dev/parport0", "/dev/parport1"};
+    QTest::newRow("several ports") << p
+                                   << QStringList{"--port", "tester-paralela --port /dev/parport0",
+                                                  "/dev/parport1", "--list-ports", "0x378"}
+                                   << "várias portas"
+                                   << "several parallel ports" << QStringList{};
+
+    p = {};
+    p.kind = PortProblem::DirectUnsupported;
+    QTest::newRow("direct: no ioperm")
+        << p << QStringList{"--direct", "ioperm", "ppdev"} << "sem permissões de porta"
+        << "without port permissions" << QStringList{"CAP_SYS_RAWIO"};
+    p.kind = PortProblem::DirectLockdown;
+    p.lockdown = "integrity";
+    QTest::newRow("direct: lockdown")
+        << p << QStringList{"--direct", "lockdown", "(integrity)"} << "até ao root"
+        << "even to root" << QStringList{};
+    p.kind = PortProblem::DirectNoCapability;
+    QTest::newRow("direct: no capability")
+        << p << QStringList{"--direct", "CAP_SYS_RAWIO", "sudo tester-paralela-habilitar-porta"}
+        << "grupo lp"
+        << "group lp" << QStringList{"setcap"};
+}
+
+void TestPortAdvice::testAdviceNamesTheRemedy()
+{
+    QFETCH(PortProblem, problem);
+    QFETCH(QStringList, both);
+    QFETCH(QString, portuguese);
+    QFETCH(QString, english);
+    QFETCH(QStringList, absent);
+
+    const PortAdvice advice = advise(problem);
+    for (const QString& word : both) {
+        QVERIFY2(advice.portuguese.contains(word), qPrintable(word + ": " + advice.portuguese));
+        QVERIFY2(advice.english.contains(word), qPrintable(word + ": " + advice.english));
+    }
+    QVERIFY2(advice.portuguese.contains(portuguese), qPrintable(advice.portuguese));
+    QVERIFY2(advice.english.contains(english), qPrintable(advice.english));
+    QVERIFY2(!advice.english.contains(portuguese), qPrintable(advice.english));
+    for (const QString& word : absent) {
+        QVERIFY2(!advice.portuguese.contains(word), qPrintable(advice.portuguese));
+        QVERIFY2(!advice.english.contains(word), qPrintable(advice.english));
+    }
+}
+
+void TestPortAdvice::testChoiceLeadsToReason()
+{
+    PortSurvey survey;
+    survey.ports = {PortInfo{"parport0", "/dev/parport0", true, 0xD010, "PCI 1c00:3050"},
+                    PortInfo{"parport1", "/dev/parport1", true, 0x278, "PnP"}};
+    survey.usbPrinters = QStringList{"/dev/usb/lp0"};
+
+    PortChoice choice;
+    choice.outcome = PortChoice::Ambiguous;
+    const PortProblem several = problemOf(choice, survey);
+    QCOMPARE(several.kind, PortProblem::Ambiguous);
+    QCOMPARE(several.choices, (QStringList{"/dev/parport0", "/dev/parport1"}));
+
+    choice.outcome = PortChoice::NoPort;
+    const PortProblem none = problemOf(choice, PortSurvey{{}, {"/dev/usb/lp0"}, {}});
+    QCOMPARE(none.kind, PortProblem::NoPort);
+    QCOMPARE(none.usbPrinters, QStringList{"/dev/usb/lp0"});
+
+    choice.outcome = PortChoice::Chosen;
+    choice.port = survey.ports[0];
+    QCOMPARE(problemOf(choice, survey).kind, PortProblem::None);
+}
+
+QTEST_GUILESS_MAIN(TestPortAdvice)
+#include "tst_portadvice.moc"

@@ -1,0 +1,245 @@
+// Finding the parallel ports in /proc, /dev and /sys, choosing one, and the command line that
+// steers the choice, over temporary trees laid out as the kernel lays them out.
+#include "Options.h"
+#include "PortChoice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A machine's /proc, /dev and /sys in a temporary folder.
+class Machine {
+public:
+    Machine()
+    {
+        if (!m_dir.isValid())
+            qFatal("no temporary folder");
+    }
+    QString root() const { return m_dir.path(); }
+
+    void write(const QString& path, const QByteArray& content)
+    {
+        const QString full = root() + path;
+        QDir().mkpath(QFileInfo(full).path());
+        QFile file(full);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            qFatal("cannot write %s", qPrintable(full));
+    }
+    void link(const QString& path, const QString& target)
+    {
+        const QString full = root() + path;
+        QDir().mkpath(QFileInfo(full).path());
+        QDir().mkpath(root() + target);
+        if (!QFile::link(root() + target, full))
+            qFatal("cannot link %s", qPrintable(full));
+    }
+
+    /// A port as parport_pc announces it: base-addr in /proc, the ppdev device, and the
+    /// hardware device behind ppdev's class device in /sys. @p bus: "pnp", "pci", "usb" or
+    /// "platform".
+    void addPort(int number, const QByteArray& baseAddr, const QString& bus, bool device = true)
+    {
+        const QString name = QStringLiteral("parport%1").arg(number);
+        write(QStringLiteral("/proc/sys/dev/parport/%1/base-addr").arg(name), baseAddr + '\n');
+        if (device)
+            write(QStringLiteral("/dev/") + name, {});
+        const QString hardware = QStringLiteral("/sys/devices/%1/dev%2").arg(bus).arg(number);
+        link(hardware + QStringLiteral("/subsystem"), QStringLiteral("/sys/bus/") + bus);
+        if (bus == QLatin1String("pci")) {
+            write(hardware + QStringLiteral("/vendor"), "0x1c00\n");
+            write(hardware + QStringLiteral("/device"), "0x3050\n");
+        }
+        link(QStringLiteral("/sys/class/ppdev/%1/device").arg(name), hardware);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+class TestPortChoice : public QObject {
+    Q_OBJECT
+
+private slots:
+    void testSurveyReadsEachPort();
+    void testChoice_data();
+    void testChoice();
+    void testLockdownMode_data();
+    void testLockdownMode();
+    void testOptions_data();
+    void testOptions();
+};
+
+void TestPortChoice::testSurveyReadsEachPort()
+{
+    Machine machine;
+    machine.addPort(0, "888 1912", QStringLiteral("pnp"));
+    machine.addPort(1, "53264 53256", QStringLiteral("pci"));
+    machine.addPort(2, "0", QStringLiteral("usb"), false);
+    machine.addPort(10, "632", QStringLiteral("platform"));
+    machine.write(QStringLiteral("/dev/parport7"), {});
+    machine.write(QStringLiteral("/dev/usb/lp0"), {});
+
+    const PortSurvey survey = surveyPorts(machine.root());
+    QCOMPARE(survey.ports.size(), 4);
+    QStringList seen;
+    for (const PortInfo& port : survey.ports)
+        seen << QStringLiteral("%1 %2 %3 %4")
+                    .arg(port.device, port.base ? QString::number(*port.base, 16) : "-", port.bus,
+                         port.deviceExists ? "present" : "missing");
+    QCOMPARE(seen, (QStringList{
+                       "/dev/parport0 378 PnP present", "/dev/parport1 d010 PCI 1c00:3050 present",
+                       "/dev/parport2 - USB missing", "/dev/parport10 278 platform present"}));
+    QCOMPARE(survey.looseDevices, QStringList{"/dev/parport7"});
+    QCOMPARE(survey.usbPrinters, QStringList{"/dev/usb/lp0"});
+
+    const QStringList listing = portListing(survey).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(listing.size(), 4);
+    QVERIFY2(listing[1].contains("0xd010") && listing[1].contains("PCI 1c00:3050"),
+             qPrintable(listing[1]));
+    QVERIFY2(listing[2].contains("modprobe ppdev"), qPrintable(listing[2]));
+
+    QVERIFY(surveyPorts(machine.root() + "/nothing").ports.isEmpty());
+}
+
+void TestPortChoice::testChoice_data()
+{
+    QTest::addColumn<QStringList>("ports"); // "number base-addr bus [nodev]"
+    QTest::addColumn<QString>("requested");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("note");
+
+    QTest::newRow("none") << QStringList{} << QString() << int(PortChoice::NoPort) << QString()
+                          << QString();
+    QTest::newRow("the one at 0x378 among others")
+        << QStringList{"0 53264 pci", "1 888 pnp", "2 632 pnp"} << QString()
+        << int(PortChoice::Chosen) << "/dev/parport1" << QString();
+    QTest::newRow("the only one, elsewhere, is named")
+        << QStringList{"1 53264 pci"} << QString() << int(PortChoice::Chosen) << "/dev/parport1"
+        << "using parport1 at 0xd010 in place of 0x378";
+    QTest::newRow("the only one, at 0x278")
+        << QStringList{"0 632 pnp"} << QString() << int(PortChoice::Chosen) << "/dev/parport0"
+        << "using parport0 at 0x278 in place of 0x378";
+    QTest::newRow("several, none at 0x378") << QStringList{"0 53264 pci", "1 632 pnp"} << QString()
+                                            << int(PortChoice::Ambiguous) << QString() << QString();
+    QTest::newRow("requested wins over 0x378")
+        << QStringList{"0 888 pnp", "1 53264 pci"} << "/dev/parport1" << int(PortChoice::Chosen)
+        << "/dev/parport1" << QString();
+    QTest::newRow("requested port that does not exist")
+        << QStringList{"0 888 pnp"} << "/dev/parport4" << int(PortChoice::NoSuchPort)
+        << "/dev/parport4" << QString();
+    QTest::newRow("port without its ppdev device")
+        << QStringList{"0 888 pnp nodev"} << QString() << int(PortChoice::NoDevice)
+        << "/dev/parport0" << QString();
+}
+
+void TestPortChoice::testChoice()
+{
+    QFETCH(QStringList, ports);
+    QFETCH(QString, requested);
+    QFETCH(int, outcome);
+    QFETCH(QString, device);
+    QFETCH(QString, note);
+
+    Machine machine;
+    for (const QString& port : ports) {
+        const QStringList f = port.split(' ');
+        machine.addPort(f[0].toInt(), f[1].toLatin1(), f[2], f.size() < 4);
+    }
+    const PortChoice choice = choosePort(surveyPorts(machine.root()), requested);
+    QCOMPARE(int(choice.outcome), outcome);
+    if (!device.isEmpty())
+        QCOMPARE(choice.port.device, device);
+    QCOMPARE(choice.note, note);
+}
+
+void TestPortChoice::testLockdownMode_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: no such file
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("no security filesystem") << QByteArray() << QString();
+    QTest::newRow("none") << QByteArray("[none] integrity confidentiality\n") << QString();
+    QTest::newRow("integrity") << QByteArray("none [integrity] confidentiality\n") << "integrity";
+    QTest::newRow("confidentiality")
+        << QByteArray("none integrity [confidentiality]\n") << "confidentiality";
+}
+
+void TestPortChoice::testLockdownMode()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, mode);
+    Machine machine;
+    if (!content.isEmpty())
+        machine.write(QStringLiteral("/sys/kernel/security/lockdown"), content);
+    QCOMPARE(lockdownMode(machine.root()), mode);
+}
+
+void TestPortChoice::testOptions_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("parsed"); // "help list direct port=… error"
+    QTest::addColumn<QStringList>("left");
+
+    QTest::newRow("nothing") << QStringList{} << "" << QStringList{};
+    QTest::newRow("Qt's options stay, in order")
+        << QStringList{"-platform", "offscreen", "--list-ports", "-style", "fusion"} << "list"
+        << QStringList{"-platform", "offscreen", "-style", "fusion"};
+    QTest::newRow("port as two words")
+        << QStringList{"--port", "/dev/parport1"} << "port=/dev/parport1" << QStringList{};
+    QTest::newRow("port with =") << QStringList{"--port=/dev/parport12", "-x"}
+                                 << "port=/dev/parport12" << QStringList{"-x"};
+    QTest::newRow("port without device") << QStringList{"--port"} << "error" << QStringList{};
+    QTest::newRow("port that is no ppdev device")
+        << QStringList{"--port", "/dev/watchdog"} << "port=/dev/watchdog error" << QStringList{};
+    QTest::newRow("relative port")
+        << QStringList{"--port", "parport0"} << "port=parport0 error" << QStringList{};
+    QTest::newRow("direct") << QStringList{"--direct"} << "direct" << QStringList{};
+    QTest::newRow("direct takes no port") << QStringList{"--direct", "--port", "/dev/parport0"}
+                                          << "direct port=/dev/parport0 error" << QStringList{};
+    QTest::newRow("help") << QStringList{"-h", "--help"} << "help" << QStringList{};
+}
+
+void TestPortChoice::testOptions()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, parsed);
+    QFETCH(QStringList, left);
+
+    std::vector<QByteArray> storage{"tester-paralela"};
+    for (const QString& arg : args)
+        storage.push_back(arg.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& arg : storage)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    int argc = int(storage.size());
+
+    const Options o = Options::parse(argc, argv.data());
+    QStringList flags;
+    if (o.help)
+        flags << "help";
+    if (o.listPorts)
+        flags << "list";
+    if (o.direct)
+        flags << "direct";
+    if (!o.port.isEmpty())
+        flags << "port=" + o.port;
+    if (!o.error.isEmpty())
+        flags << "error";
+    QCOMPARE(flags.join(' '), parsed);
+
+    QStringList rest;
+    for (int i = 1; i < argc; ++i)
+        rest << QString::fromLocal8Bit(argv[size_t(i)]);
+    QCOMPARE(rest, left);
+    QCOMPARE(argv[size_t(argc)], nullptr);
+    QCOMPARE(QString::fromLocal8Bit(argv[0]), QStringLiteral("tester-paralela"));
+}
+
+QTEST_GUILESS_MAIN(TestPortChoice)
+#include "tst_portchoice.moc"
