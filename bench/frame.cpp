@@ -2,9 +2,11 @@
 //   valgrind --tool=callgrind --instr-atstart=no bench-frame [BATCHES [FRAMES]]
 // Shows the tester window (over the in-memory port) and the bare window side by side, then
 // alternately repaints, FRAMES times per batch, the banner after one scroll step and a bare
-// 257 × 41 fill in the bare window, the same way: a change, then an immediate repaint through
-// the window's backing store. Callgrind counts only the batches: one dump per batch, named
-// "banner" or "fill". Outside valgrind the client requests do nothing.
+// 257 × 41 fill in the bare window, the same way: a change, then an immediate repaint of what
+// it marked dirty (the banner's dot matrix, the whole fill) through the window's backing store.
+// Callgrind counts only the batches: one dump per batch, named "banner" or "fill". Outside valgrind
+// the client requests do nothing. It also prints the heap the banner holds for its painting between
+// frames ("banner_image_bytes=").
 
 #include "BareWindow.h"
 #include "ErrorReport.h"
@@ -18,7 +20,18 @@
 
 #include <valgrind/callgrind.h>
 
+#include <malloc.h>
+
+#include <cstddef>
 #include <cstdio>
+
+namespace {
+std::size_t heapBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -42,9 +55,15 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    const auto bannerFrame = [banner] {
+    // A scroll step marks the dot matrix dirty, and that is what the event loop repaints.
+    const int pitchX = banner->PixelWidth() + banner->PixelSpacing();
+    const int pitchY = banner->PixelHeight() + banner->PixelSpacing();
+    const QRect matrix(banner->BorderSpace(), banner->BorderSpace(),
+                       banner->matrixSize().width() * pitchX - banner->PixelSpacing(),
+                       banner->matrixSize().height() * pitchY - banner->PixelSpacing());
+    const auto bannerFrame = [banner, matrix] {
         banner->HorzScroll(-2);
-        banner->repaint();
+        banner->repaint(matrix);
     };
     int n = 0;
     const auto fillFrame = [fill, &n] {
@@ -56,6 +75,15 @@ int main(int argc, char* argv[])
         bannerFrame();
         fillFrame();
     }
+
+    // A change of setting drops the banner's images; the next frame builds them again.
+    const int intensity = banner->Intensity();
+    banner->setIntensity(intensity ^ 1);
+    const std::size_t before = heapBytes();
+    banner->repaint();
+    const std::size_t held = heapBytes() - before;
+    banner->setIntensity(intensity);
+    banner->repaint();
 
     CALLGRIND_START_INSTRUMENTATION;
     for (int b = 0; b < batches; ++b) {
@@ -69,6 +97,6 @@ int main(int argc, char* argv[])
         CALLGRIND_DUMP_STATS_AT("fill");
     }
     CALLGRIND_STOP_INSTRUMENTATION;
-    std::printf("frames_per_batch=%d\n", frames);
+    std::printf("frames_per_batch=%d\nbanner_image_bytes=%zu\n", frames, held);
     return 0;
 }

@@ -1,12 +1,15 @@
-// The port path: TIOport over the in-memory model against the floor of a bare virtual call.
+// The port path: TIOport over the in-memory model against the floor of a bare virtual call, and
+// the ppdev space over a device that answers every ioctl at once, against those ioctls alone.
 
 #include "IOSpace.h"
 #include "IOport.h"
 #include "ParallelPort.h"
 #include "ParallelPortModel.h"
+#include "PpdevIOSpace.h"
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -97,8 +100,76 @@ void BM_ToggleBit(benchmark::State& state)
     }
 }
 
+// A ppdev device whose every call succeeds at once and does nothing: what remains of a port
+// access over it is the space's own work.
+class InstantPpdev final : public PpdevDevice {
+public:
+    explicit InstantPpdev(unsigned* ioctls)
+        : m_ioctls(ioctls)
+    {
+    }
+    int open() override { return 0; }
+    void close() override {}
+    int ioctl(unsigned long, void* argument) override
+    {
+        benchmark::DoNotOptimize(argument);
+        ++*m_ioctls;
+        return 0;
+    }
+
+private:
+    unsigned* m_ioctls;
+};
+
+// outw of the data register (state.range(0) = 0) or inw + outw (1) through the ppdev space.
+void BM_PpdevSpace(benchmark::State& state)
+{
+    unsigned ioctls = 0;
+    PpdevIOSpace space(std::make_unique<InstantPpdev>(&ioctls));
+    IOSpace* io = &space;
+    const bool read = state.range(0) != 0;
+    io->outw(ParallelPort::DataPort, 0); // the claim, once
+    ioctls = 0;
+    unsigned n = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(io);
+        const quint16 word = read ? io->inw(ParallelPort::DataPort) : quint16(n++);
+        io->outw(ParallelPort::DataPort, quint16(word ^ 1));
+    }
+    state.counters["ioctls"] =
+        benchmark::Counter(double(ioctls), benchmark::Counter::kAvgIterations);
+}
+
+// The floor of the line above: as many calls of the same device's ioctl as the space makes for
+// one access, and nothing else.
+void BM_PpdevIoctls(benchmark::State& state)
+{
+    unsigned ioctls = 0;
+    unsigned perAccess = 0;
+    {
+        unsigned counted = 0;
+        PpdevIOSpace space(std::make_unique<InstantPpdev>(&counted));
+        space.outw(ParallelPort::DataPort, 0); // the claim
+        counted = 0;
+        if (state.range(0) != 0)
+            space.inw(ParallelPort::DataPort);
+        space.outw(ParallelPort::DataPort, 1);
+        perAccess = counted; // before the release at the end of the space
+    }
+    std::unique_ptr<PpdevDevice> device = std::make_unique<InstantPpdev>(&ioctls);
+    unsigned char byte = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(device);
+        for (unsigned i = 0; i < perAccess; ++i)
+            device->ioctl(0, &byte);
+    }
+    state.counters["ioctls"] = double(perAccess);
+}
+
 } // namespace
 
+BENCHMARK(BM_PpdevSpace)->ArgName("read")->Arg(0)->Arg(1);
+BENCHMARK(BM_PpdevIoctls)->ArgName("read")->Arg(0)->Arg(1);
 BENCHMARK(BM_VirtualOut)->ArgName("recording")->Arg(0)->Arg(1);
 BENCHMARK(BM_VirtualInOut)->ArgName("recording")->Arg(0)->Arg(1);
 BENCHMARK(BM_WritePort)->ArgName("recording")->Arg(0)->Arg(1);

@@ -1,8 +1,11 @@
 #include "ALed.h"
 
+#include <QPixmapCache>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 class TestALed : public QObject {
     Q_OBJECT
@@ -11,6 +14,8 @@ private slots:
     void testPictureFollowsValueAndColours();
     void testValueChangedOnlyOnChange();
     void testBlinkAlternatesOnlyWhileLit();
+    void testLooksOnlyLikeAnIndicatorSetAlike_data();
+    void testLooksOnlyLikeAnIndicatorSetAlike();
 };
 
 namespace {
@@ -118,6 +123,66 @@ void TestALed::testBlinkAlternatesOnlyWhileLit()
     // And lights at once when switched on.
     led.setValue(true);
     QCOMPARE(picture(led), lit);
+}
+
+void TestALed::testLooksOnlyLikeAnIndicatorSetAlike_data()
+{
+    QTest::addColumn<std::function<void(ThhALed&)>>("change");
+
+    QTest::newRow("nothing") << std::function<void(ThhALed&)>([](ThhALed&) {});
+    QTest::newRow("lit") << std::function<void(ThhALed&)>([](ThhALed& led) { led.setValue(true); });
+    QTest::newRow("lit colour") << std::function<void(ThhALed&)>([](ThhALed& led) {
+        led.setValue(true);
+        led.setTrueColor(Qt::green);
+    });
+    QTest::newRow("unlit colour") << std::function<void(ThhALed&)>(
+        [](ThhALed& led) { led.setFalseColor(Qt::darkBlue); });
+    QTest::newRow("style") << std::function<void(ThhALed&)>(
+        [](ThhALed& led) { led.setLEDStyle(ThhALed::LEDSmall); });
+    QTest::newRow("bordered") << std::function<void(ThhALed&)>(
+        [](ThhALed& led) { led.setBordered(true); });
+    QTest::newRow("border colour") << std::function<void(ThhALed&)>([](ThhALed& led) {
+        led.setBordered(true);
+        led.setBorderColor(Qt::yellow);
+    });
+    QTest::newRow("size") << std::function<void(ThhALed&)>(
+        [](ThhALed& led) { led.resize(30, 30); });
+}
+
+// Indicators share the picture of one that looks alike, and only of one that looks alike: an
+// indicator drawn after others of every kind looks as it does when drawn alone.
+void TestALed::testLooksOnlyLikeAnIndicatorSetAlike()
+{
+    QFETCH(std::function<void(ThhALed&)>, change);
+
+    const auto make = [&change](ThhALed& led) {
+        led.resize(22, 22);
+        change(led);
+    };
+    ThhALed alone;
+    make(alone);
+    QPixmapCache::clear();
+    const QImage expected = picture(alone);
+
+    // Every other kind of indicator first, then this one.
+    QPixmapCache::clear();
+    const QList<std::function<void(ThhALed&)>> others = {
+        [](ThhALed&) {},
+        [](ThhALed& led) { led.setValue(true); },
+        [](ThhALed& led) { led.setLEDStyle(ThhALed::LEDSmall); },
+        [](ThhALed& led) { led.setBordered(true); },
+        [](ThhALed& led) { led.resize(30, 30); },
+        [](ThhALed& led) { led.setFalseColor(Qt::darkBlue); },
+    };
+    for (const auto& other : others) {
+        ThhALed led;
+        led.resize(22, 22);
+        other(led);
+        picture(led);
+    }
+    ThhALed led;
+    make(led);
+    QCOMPARE(picture(led), expected);
 }
 
 QTEST_MAIN(TestALed)

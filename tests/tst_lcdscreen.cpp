@@ -99,6 +99,10 @@ private slots:
     void testGrabShowsColoursAtDotPositions();
     void testGrabFollowsScroll();
     void testGrabFollowsSettings();
+    void testGrabMatchesDots_data();
+    void testGrabMatchesDots();
+    void testPartialPaintMatchesWholePaint_data();
+    void testPartialPaintMatchesWholePaint();
 };
 
 void TestLCDScreen::initTestCase()
@@ -511,6 +515,102 @@ void TestLCDScreen::testGrabFollowsSettings()
             QCOMPARE(image.pixel(5 + 3 * c, 5 + 3 * r), expected);
             QCOMPARE(image.pixel(6 + 3 * c, 6 + 3 * r), qRgb(0, 0, 255));
         }
+}
+
+void TestLCDScreen::testGrabMatchesDots_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("scroll");
+    QTest::addColumn<int>("pixelWidth");
+    QTest::addColumn<int>("spacing");
+
+    // Scroll steps 0-3 put the text's runs at every phase of four dots; a short text repeats
+    // in runs that end anywhere along a row.
+    for (int scroll : {0, -1, -2, -3, -301})
+        QTest::addRow("banner, scroll %d", scroll) << Banner << scroll << 1 << 1;
+    QTest::newRow("short text, scroll -1") << QStringLiteral("Hi!") << -1 << 1 << 1;
+    QTest::newRow("one narrow glyph") << QStringLiteral("|") << 0 << 1 << 1;
+    QTest::newRow("inverse only") << QStringLiteral("<inv>ab</inv>") << -2 << 1 << 1;
+    QTest::newRow("dots 2 wide") << Banner << -3 << 2 << 1;
+    QTest::newRow("no gaps") << Banner << -3 << 1 << 0;
+    QTest::newRow("gaps 2 wide") << Banner << -3 << 1 << 2;
+}
+
+void TestLCDScreen::testGrabMatchesDots()
+{
+    QFETCH(QString, text);
+    QFETCH(int, scroll);
+    QFETCH(int, pixelWidth);
+    QFETCH(int, spacing);
+
+    TLCDScreen screen;
+    setUpBanner(screen, text);
+    screen.setColor(QColor(0, 128, 0));
+    screen.setPixelOff(QColor(0, 255, 0));
+    screen.setTextColor(Qt::white);
+    screen.setIntensity(255);
+    screen.setPixelWidth(pixelWidth);
+    screen.setPixelSpacing(spacing);
+    screen.grab();
+    screen.HorzScroll(scroll);
+    const QImage image = screen.grab().toImage();
+
+    const int pitch = pixelWidth + spacing;
+    const QSize matrix = screen.matrixSize();
+    for (int r = 0; r < matrix.height(); ++r) {
+        const int y = 3 + r * (1 + spacing);
+        for (int c = 0; c < matrix.width(); ++c) {
+            const int x = 3 + c * pitch;
+            const QRgb dot = screen.dotAt(c, r) ? qRgb(255, 255, 255) : qRgb(0, 255, 0);
+            for (int dx = 0; dx < pitch; ++dx) {
+                const QRgb expected = dx < pixelWidth ? dot : qRgb(0, 128, 0);
+                QVERIFY2(image.pixel(x + dx, y) == expected,
+                         qPrintable(QStringLiteral("dot (%1, %2), pixel %3: %4, expected %5")
+                                        .arg(c)
+                                        .arg(r)
+                                        .arg(dx)
+                                        .arg(describe(image.pixel(x + dx, y)))
+                                        .arg(describe(expected))));
+            }
+        }
+    }
+}
+
+void TestLCDScreen::testPartialPaintMatchesWholePaint_data()
+{
+    QTest::addColumn<QRect>("area");
+
+    // The matrix is (3, 3) 251 × 35; the border and the margin around the dots lie outside.
+    QTest::newRow("the matrix") << QRect(3, 3, 251, 35);
+    QTest::newRow("one dot") << QRect(9, 11, 1, 1);
+    QTest::newRow("top border and first dots") << QRect(0, 0, 257, 5);
+    QTest::newRow("right margin and border") << QRect(250, 0, 7, 41);
+    QTest::newRow("the whole widget") << QRect(0, 0, 257, 41);
+}
+
+void TestLCDScreen::testPartialPaintMatchesWholePaint()
+{
+    QFETCH(QRect, area);
+
+    TLCDScreen screen;
+    setUpBanner(screen, Banner);
+    screen.grab();
+    screen.HorzScroll(-7);
+    screen.VertScroll(3);
+    const QImage whole = screen.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    // A paint of part of the widget over a canvas that none of its colours has.
+    QImage canvas(screen.size(), QImage::Format_RGB32);
+    canvas.fill(Qt::magenta);
+    screen.render(&canvas, area.topLeft(), QRegion(area), QWidget::DrawChildren);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            QVERIFY2(canvas.pixel(x, y) == whole.pixel(x, y),
+                     qPrintable(QStringLiteral("(%1, %2): %3, whole paint %4")
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(describe(canvas.pixel(x, y)))
+                                    .arg(describe(whole.pixel(x, y)))));
 }
 
 QTEST_MAIN(TestLCDScreen)

@@ -1,6 +1,7 @@
 #include "ALed.h"
 
 #include <QPainter>
+#include <QPixmapCache>
 #include <QRadialGradient>
 #include <QTimerEvent>
 
@@ -115,8 +116,23 @@ void ThhALed::paintEvent(QPaintEvent*)
 {
     const bool lit = m_value && m_blinkPhaseOn;
     QPixmap& picture = m_pictures[lit ? 1 : 0];
-    if (picture.isNull() || picture.devicePixelRatio() != devicePixelRatioF())
-        picture = render(lit);
+    if (picture.isNull() || picture.devicePixelRatio() != devicePixelRatioF()) {
+        // Indicators that look alike share one picture: the form's eight are drawn once.
+        const QColor body = lit ? m_trueColor : m_falseColor;
+        const QString key = QStringLiteral("ThhALed:%1x%2@%3:%4:%5:%6:%7:%8")
+                                .arg(width())
+                                .arg(height())
+                                .arg(devicePixelRatioF())
+                                .arg(int(lit))
+                                .arg(int(m_style))
+                                .arg(m_bordered ? m_borderColor.rgba() : 0u)
+                                .arg(int(m_bordered))
+                                .arg(body.rgba());
+        if (!QPixmapCache::find(key, &picture)) {
+            picture = render(lit);
+            QPixmapCache::insert(key, picture);
+        }
+    }
     QPainter(this).drawPixmap(0, 0, picture);
 }
 

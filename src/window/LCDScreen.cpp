@@ -2,12 +2,14 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTextLayout>
 #include <qdrawutil.h>
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -51,6 +53,9 @@ MarkedText splitMarkers(const QString& line)
     return result;
 }
 
+using DotQuad = std::array<QRgb, 8>; // four dots, each followed by its gap
+using DotQuads = std::array<DotQuad, 16>;
+
 // Writes @p count dots along a row of the matrix image from @p line, each @p width pixels wide
 // and @p pitch pixels from the next, in colours[0] where unlit (or @p dots is null) and
 // colours[1] where lit; returns where the next dot goes.
@@ -59,14 +64,45 @@ QRgb* writeDots(QRgb* line, const std::uint8_t* dots, int count, int pitch, int 
 {
     const QRgb unlit = colours[0]; // copied: the writes below could alias the array
     const QRgb lit = colours[1];
-    if (width == 1) { // the banner's case, once for every dot of every frame
-        for (int i = 0; i < count; ++i, line += pitch)
-            *line = dots && dots[i] ? lit : unlit;
-        return line;
-    }
     for (int i = 0; i < count; ++i, line += pitch)
         std::fill_n(line, width, dots && dots[i] ? lit : unlit);
     return line;
+}
+
+// The banner's case, once for every dot of every frame: dots one pixel wide with a one-pixel
+// gap. Four dots and their gaps are one entry of @p quads, picked by the four dots' bits; the
+// rest go one by one. No @p dots: all unlit.
+QRgb* writeDotPairs(QRgb* line, const std::uint8_t* dots, int count, const DotQuads& quads)
+{
+    auto* out = reinterpret_cast<unsigned char*>(line);
+    int i = 0;
+    if (!dots) {
+        for (; i < count; ++i, out += sizeof(QRgb) * 2)
+            std::memcpy(out, quads[0].data(), sizeof(QRgb) * 2);
+        return reinterpret_cast<QRgb*>(out);
+    }
+    for (; i + 4 <= count; i += 4, out += sizeof(DotQuad)) {
+        std::uint32_t four = 0; // one byte per dot, 0 or 1
+        std::memcpy(&four, dots + i, sizeof four);
+        // Gathers the bytes' low bits: dot k lands on bit 24 + k, nothing else on bits 24-27.
+        const std::uint32_t index = ((four * 0x01020408u) >> 24) & 15u;
+        std::memcpy(out, quads[index].data(), sizeof(DotQuad));
+    }
+    for (; i < count; ++i, out += sizeof(QRgb) * 2)
+        std::memcpy(out, quads[dots[i] ? 15 : 0].data(), sizeof(QRgb) * 2);
+    return reinterpret_cast<QRgb*>(out);
+}
+
+// The 16 ways four dots one pixel wide can be lit, each with its gaps.
+DotQuads dotQuads(QRgb unlit, QRgb lit, QRgb gap)
+{
+    DotQuads quads{};
+    for (std::size_t index = 0; index < quads.size(); ++index)
+        for (std::size_t k = 0; k < 4; ++k) {
+            quads[index][2 * k] = (index >> k) & 1 ? lit : unlit;
+            quads[index][2 * k + 1] = gap;
+        }
+    return quads;
 }
 } // namespace
 
@@ -178,18 +214,23 @@ QSize TLCDScreen::sizeHint() const
                  2 * m_borderSpace + rows * pitchY() - m_pixelSpacing);
 }
 
-void TLCDScreen::paintEvent(QPaintEvent*)
+void TLCDScreen::paintEvent(QPaintEvent* event)
 {
-    if (m_frame.isNull())
-        m_frame = renderFrame();
-
     QPainter painter(this);
-    painter.drawPixmap(0, 0, m_frame);
     const QRect target = matrixRect();
+    // A scroll step repaints only the matrix, which covers its area: the background and the
+    // border are drawn only when some of them is exposed.
+    if (!target.contains(event->rect())) {
+        painter.fillRect(rect(), m_color);
+        if (m_borderSpace >= 2)
+            qDrawWinPanel(&painter, rect(), palette(), true);
+        else if (m_borderSpace == 1)
+            qDrawShadePanel(&painter, rect(), palette(), true, 1);
+    }
     if (target.isEmpty())
         return;
     renderMatrix();
-    painter.drawImage(target.topLeft(), m_matrix);
+    painter.drawImage(target.topLeft(), m_matrix, QRect(QPoint(0, 0), target.size()));
 }
 
 void TLCDScreen::resizeEvent(QResizeEvent* event)
@@ -226,7 +267,6 @@ void TLCDScreen::settingChanged()
 
 void TLCDScreen::clearCache()
 {
-    m_frame = QPixmap();
     m_matrix = QImage();
 }
 
@@ -267,7 +307,13 @@ void TLCDScreen::renderText()
     QFont font = this->font();
     font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoAntialias));
     const QFontMetrics metrics(font);
-    const int columns = metrics.horizontalAdvance(marked.text);
+    // The same layout measures the text and places the glyphs and the inverse segments, so
+    // they line up exactly; the text is shaped once.
+    QTextLayout layout(marked.text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    const int columns = line.isValid() ? qRound(line.horizontalAdvance()) : 0;
     const int rows = metrics.height();
 
     m_textColumns = std::max(columns, 0);
@@ -276,12 +322,6 @@ void TLCDScreen::renderText()
     m_hOffset = wrap(m_hOffset, m_textColumns);
 
     if (m_textColumns > 0 && m_textRows > 0) {
-        // The same layout places the glyphs and the inverse segments, so they line up exactly.
-        QTextLayout layout(marked.text, font);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        layout.endLayout();
-
         QImage image(m_textColumns, m_textRows, QImage::Format_RGB32);
         image.fill(Qt::black);
         {
@@ -291,9 +331,11 @@ void TLCDScreen::renderText()
             layout.draw(&painter, QPointF(0, metrics.ascent() - line.ascent()));
         }
         auto dot = m_dots.begin();
-        for (int y = 0; y < m_textRows; ++y)
+        for (int y = 0; y < m_textRows; ++y) {
+            const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
             for (int x = 0; x < m_textColumns; ++x)
-                *dot++ = qGray(image.pixel(x, y)) > 127 ? 1 : 0;
+                *dot++ = qGray(pixels[x]) > 127 ? 1 : 0;
+        }
         for (const auto& [begin, end] : marked.inverse) {
             const int from = std::clamp(qRound(line.cursorToX(begin)), 0, m_textColumns);
             const int to = std::clamp(qRound(line.cursorToX(end)), 0, m_textColumns);
@@ -308,44 +350,38 @@ void TLCDScreen::renderText()
     update();
 }
 
-QPixmap TLCDScreen::renderFrame() const
-{
-    const qreal ratio = devicePixelRatioF();
-    QPixmap frame(size() * ratio);
-    frame.setDevicePixelRatio(ratio);
-    frame.fill(m_color);
-    QPainter painter(&frame);
-    if (m_borderSpace >= 2)
-        qDrawWinPanel(&painter, rect(), palette(), true);
-    else if (m_borderSpace == 1)
-        qDrawShadePanel(&painter, rect(), palette(), true, 1);
-    return frame;
-}
-
 void TLCDScreen::renderMatrix()
 {
     // Only the dots change from one frame to the next: the gaps between them are filled once.
+    // Every dot has its gap column after it in the image, the last one too, so that a row is
+    // whole dot-and-gap pitches; only the matrix's own pixels are drawn.
     const QSize matrix = matrixSize();
     const int stepX = pitchX();
     const int stepY = pitchY();
-    const QSize pixels(matrix.width() * stepX - m_pixelSpacing,
-                       matrix.height() * stepY - m_pixelSpacing);
+    const QSize pixels(matrix.width() * stepX, matrix.height() * stepY - m_pixelSpacing);
     if (m_matrix.size() != pixels) {
         m_matrix = QImage(pixels, QImage::Format_RGB32);
         m_matrix.fill(m_color);
     }
     const std::array<QRgb, 2> colours{m_pixelOff.rgb(), litColor().rgb()}; // unlit, lit
+    const bool pairs = m_pixelWidth == 1 && m_pixelSpacing == 1;
+    const DotQuads quads = pairs ? dotQuads(colours[0], colours[1], m_color.rgb()) : DotQuads{};
+    const auto write = [&](QRgb* line, const std::uint8_t* dots, int count) {
+        return pairs ? writeDotPairs(line, dots, count, quads)
+                     : writeDots(line, dots, count, stepX, m_pixelWidth, colours);
+    };
     const int columns = m_textColumns;
-    const int width = m_pixelWidth;
     const int top = textTop();
+    uchar* const bits = m_matrix.bits();
+    const qsizetype bytesPerLine = m_matrix.bytesPerLine();
     for (int row = 0; row < matrix.height(); ++row) {
         // The text's rows wrap around the matrix's height, its columns around its own width.
         const int textRow = wrap(qint64(row) - m_vOffset, matrix.height()) - top;
         const bool inText = textRow >= 0 && textRow < m_textRows && columns > 0;
         for (int y = row * stepY; y < row * stepY + m_pixelHeight; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(m_matrix.scanLine(y));
+            auto* line = reinterpret_cast<QRgb*>(bits + y * bytesPerLine);
             if (!inText) {
-                writeDots(line, nullptr, matrix.width(), stepX, width, colours);
+                write(line, nullptr, matrix.width());
                 continue;
             }
             // From the scroll position to the text's end, then from its start as often as
@@ -354,7 +390,7 @@ void TLCDScreen::renderMatrix()
             int from = m_hOffset;
             for (int left = matrix.width(); left > 0; from = 0) {
                 const int run = std::min(left, columns - from);
-                line = writeDots(line, dots + from, run, stepX, width, colours);
+                line = write(line, dots + from, run);
                 left -= run;
             }
         }

@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QImage>
-#include <QPixmap>
 #include <QStringList>
 #include <QWidget>
 
@@ -24,7 +23,8 @@
  *
  * The text is rendered into dots whenever it or the font changes. Painting writes the dots
  * of the current scroll position into an image of the matrix area, whose gaps are filled
- * once, and copies it: a scroll step costs one pass over the matrix's dots.
+ * once, and copies it: a scroll step costs one pass over the matrix's dots. The background
+ * and the border are drawn only when a paint reaches beyond the matrix.
  */
 class TLCDScreen : public QWidget {
     Q_OBJECT
@@ -104,7 +104,6 @@ private:
     int pitchY() const { return m_pixelHeight + m_pixelSpacing; }
     bool textDot(int column, int row) const;
     QColor litColor() const;
-    QPixmap renderFrame() const;
     void renderMatrix();
 
     QColor m_color{0, 128, 0};
@@ -125,7 +124,7 @@ private:
     int m_hOffset = 0; // dot columns scrolled left
     int m_vOffset = 0; // dot rows scrolled down
 
-    // Painting caches, cleared by any change of a setting or the size.
-    QPixmap m_frame; // the whole widget without dots: background and border
-    QImage m_matrix; // the matrix area: the gaps filled once, the dots written at every paint
+    // The matrix area, cleared by any change of a setting or the size: the gaps filled once,
+    // the dots written at every paint.
+    QImage m_matrix;
 };
