@@ -96,12 +96,17 @@ void TestTimelineWidget::testScrolledPictureEqualsAFullRepaint()
         levelsWith({2, 9}), levelsWith({}),
     };
     for (int frame = 0; frame < 20; ++frame) {
+        // Every other change comes halfway between two frames, as the running effect's do:
+        // the change itself moves the picture to its time.
+        const qint64 early = frame % 4 == 2 ? stepMs / 2 : 0;
         if (frame % 2 == 0 && frame / 2 < changes.size()) {
+            now += early;
             history.record(now, changes[frame / 2]);
             timeline.changed();
             QCoreApplication::processEvents();
+            QVERIFY2(shown() == drawnAnew(), qPrintable(QStringLiteral("change %1").arg(frame)));
         }
-        now += stepMs;
+        now += stepMs - early;
         timeline.step();
         QCoreApplication::processEvents();
         QVERIFY2(shown() == drawnAnew(), qPrintable(QStringLiteral("frame %1").arg(frame)));

@@ -83,8 +83,11 @@ void TimelineWidget::changed()
         scrollIfMoving();
         return;
     }
-    // A change lands at the right edge: the columns there are drawn again, the rest follows
-    // with the next frames.
+    // A change lands at the right edge. The picture moves to the present now and the next
+    // frame comes a whole interval later, so that a change every interval (the running effect)
+    // costs one repaint, not one for the change and one for the timer's frame.
+    step();
+    m_scrollTimer->start();
     const QRect plot = plotRect();
     update(QRect(plot.right() - 1, plot.top(), 2, plot.height()));
 }
