@@ -9,6 +9,8 @@
 using Stage = PpdevIOSpace::Stage;
 Q_DECLARE_METATYPE(PortProblem)
 
+// The device names here ("/dev/parport0" …) are only text: the advice is formed from a failure
+// and a name, and nothing in these tests opens, stats or reads a device.
 class TestPortAdvice : public QObject {
     Q_OBJECT
 

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+// The survey reads a temporary tree (Machine) standing in for /proc, /sys and /dev: the device
+// names it reports ("/dev/parport0" …) are names inside that tree, and nothing in these tests
+// reaches this machine's own devices.
 namespace {
 
 // A machine's /proc, /dev and /sys in a temporary folder.
