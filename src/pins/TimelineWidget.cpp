@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -35,6 +36,12 @@ QColor blend(QRgb over, QRgb under, int alpha)
     };
     return QColor(mix(qRed(over), qRed(under)), mix(qGreen(over), qGreen(under)),
                   mix(qBlue(over), qBlue(under)));
+}
+
+// The data lines' rows come first, the control lines' after them.
+bool isDataRow(int row)
+{
+    return row < int(ParallelPort::DataLines.size());
 }
 
 // Rounds towards minus infinity, as columns before time 0 need.
@@ -188,8 +195,6 @@ void TimelineWidget::paintFrame(QPainter& p)
 
 void TimelineWidget::paintEvent(QPaintEvent* event)
 {
-    using namespace ParallelPort;
-
     // Every column stands for a fixed stretch of time; the right-most one is the shown
     // column, so that pixels drawn for one frame stay right when the next one moves them.
     const QRect plot = plotRect();
@@ -210,18 +215,24 @@ void TimelineWidget::paintEvent(QPaintEvent* event)
     // passed over, not drawn and clipped away.
     const qint64 firstColumn =
         std::max(leftColumn, m_shownColumn - (plot.right() - clip.left()) - 1);
+    // The rows do not overlap, so the grid lines and the traces of all rows are drawn after the
+    // fills, each kind with its pen set once: a frame is a narrow strip, and pens cost more than
+    // its pixels.
+    std::array<QLine, OutputLevels::Count> gridLines;
+    std::array<QPolygon, OutputLevels::Count> traces;
     for (int i = 0; i < OutputLevels::Count; ++i) {
         const int top = plot.top() + i * RowHeight;
         const int highY = top + TraceInset;
         const int lowY = top + RowHeight - TraceInset;
-        const QRgb trace = i < int(DataLines.size()) ? DataTraceColor : ControlTraceColor;
+        const QRgb trace = isDataRow(i) ? DataTraceColor : ControlTraceColor;
         const QColor fill = blend(trace, BackgroundColor, 45);
 
         // The level before the left-most column, then each change up to the shown column.
         bool level = m_history.startLevel(i);
         const int firstX = xOf(firstColumn);
         int x = firstX;
-        QPolygon line;
+        QPolygon& line = traces[std::size_t(i)];
+        line.reserve(8);
         const auto runTo = [&](int toX) {
             if (level && toX > x)
                 p.fillRect(QRect(x, highY, toX - x, lowY - highY), fill);
@@ -251,9 +262,14 @@ void TimelineWidget::paintEvent(QPaintEvent* event)
         const QPoint end(plot.right(), level ? highY : lowY);
         if (line.constLast() != end)
             line << end;
-        p.setPen(QColor(GridColor));
-        p.drawLine(clip.left(), top + RowHeight - 1, plot.right(), top + RowHeight - 1);
-        p.setPen(QColor(trace));
-        p.drawPolyline(line);
+        gridLines[std::size_t(i)] =
+            QLine(clip.left(), top + RowHeight - 1, plot.right(), top + RowHeight - 1);
+    }
+    p.setPen(QColor(GridColor));
+    p.drawLines(gridLines.data(), int(gridLines.size()));
+    for (int i = 0; i < OutputLevels::Count; ++i) {
+        if (i == 0 || isDataRow(i) != isDataRow(i - 1))
+            p.setPen(QColor(isDataRow(i) ? DataTraceColor : ControlTraceColor));
+        p.drawPolyline(traces[std::size_t(i)]);
     }
 }
