@@ -9,8 +9,8 @@
 using Stage = PpdevIOSpace::Stage;
 Q_DECLARE_METATYPE(PortProblem)
 
-// The device names here ("/dev/parport0" …) are only text: the advice is formed from a failure
-// and a name, and nothing in these tests opens, stats or reads a device.
+// The advice is formed from a failure and a device's name, taken as text: the names here lead
+// nowhere, and nothing in these tests opens, stats or reads a device.
 class TestPortAdvice : public QObject {
     Q_OBJECT
 
@@ -47,9 +47,9 @@ void TestPortAdvice::testFailureLeadsToReason()
     QFETCH(int, error);
     QFETCH(int, kind);
     const PortProblem problem =
-        problemOf(PpdevIOSpace::Failure{Stage(stage), error}, "/dev/parport0", false);
+        problemOf(PpdevIOSpace::Failure{Stage(stage), error}, "/test/parport0", false);
     QCOMPARE(int(problem.kind), kind);
-    QCOMPARE(problem.device, QStringLiteral("/dev/parport0"));
+    QCOMPARE(problem.device, QStringLiteral("/test/parport0"));
 }
 
 void TestPortAdvice::testDirectRefusalLeadsToReason_data()
@@ -92,39 +92,39 @@ void TestPortAdvice::testAdviceNamesTheRemedy_data()
         << "single pins" << QStringList{};
 
     p = {};
-    p.device = "/dev/parport1";
+    p.device = "/test/parport1";
     p.kind = PortProblem::NoDevice;
-    QTest::newRow("no ppdev") << p << QStringList{"/dev/parport1", "sudo modprobe ppdev"}
+    QTest::newRow("no ppdev") << p << QStringList{"/test/parport1", "sudo modprobe ppdev"}
                               << "não está carregado"
                               << "not loaded" << QStringList{};
     p.kind = PortProblem::PermissionDenied;
-    QTest::newRow("permission") << p << QStringList{"/dev/parport1", "sudo adduser $USER lp"}
+    QTest::newRow("permission") << p << QStringList{"/test/parport1", "sudo adduser $USER lp"}
                                 << "saia da sessão e entre de novo"
                                 << "log in again" << QStringList{};
     p.loginLacksLp = true;
     QTest::newRow("permission, group not in this login")
-        << p << QStringList{"/dev/parport1", "lp"} << "já está no grupo"
+        << p << QStringList{"/test/parport1", "lp"} << "já está no grupo"
         << "already in the group" << QStringList{"adduser"};
     p.loginLacksLp = false;
     p.kind = PortProblem::Busy;
-    QTest::newRow("busy") << p << QStringList{"/dev/parport1"} << "outro programa ou driver"
+    QTest::newRow("busy") << p << QStringList{"/test/parport1"} << "outro programa ou driver"
                           << "another program or driver" << QStringList{};
     p.kind = PortProblem::NoSuchPort;
-    QTest::newRow("no such port") << p << QStringList{"/dev/parport1", "--list-ports"}
+    QTest::newRow("no such port") << p << QStringList{"/test/parport1", "--list-ports"}
                                   << "não existe"
                                   << "There is no port" << QStringList{};
     p.kind = PortProblem::Failed;
     p.error = ENODEV;
     QTest::newRow("other failure")
-        << p << QStringList{"/dev/parport1", "No such device"} << "Não foi possível usar"
+        << p << QStringList{"/test/parport1", "No such device"} << "Não foi possível usar"
         << "Could not use" << QStringList{};
 
     p = {};
     p.kind = PortProblem::Ambiguous;
-    p.choices = QStringList{"/dev/parport0", "/dev/parport1"};
+    p.choices = QStringList{"/test/parport0", "/test/parport1"};
     QTest::newRow("several ports") << p
-                                   << QStringList{"--port", "tester-paralela --port /dev/parport0",
-                                                  "/dev/parport1", "--list-ports", "0x378"}
+                                   << QStringList{"--port", "tester-paralela --port /test/parport0",
+                                                  "/test/parport1", "--list-ports", "0x378"}
                                    << "várias portas"
                                    << "several parallel ports" << QStringList{};
 
@@ -170,15 +170,15 @@ void TestPortAdvice::testAdviceNamesTheRemedy()
 void TestPortAdvice::testChoiceLeadsToReason()
 {
     PortSurvey survey;
-    survey.ports = {PortInfo{"parport0", "/dev/parport0", true, 0xD010, "PCI 1c00:3050"},
-                    PortInfo{"parport1", "/dev/parport1", true, 0x278, "PnP"}};
+    survey.ports = {PortInfo{"parport0", "/test/parport0", true, 0xD010, "PCI 1c00:3050"},
+                    PortInfo{"parport1", "/test/parport1", true, 0x278, "PnP"}};
     survey.usbPrinters = QStringList{"/dev/usb/lp0"};
 
     PortChoice choice;
     choice.outcome = PortChoice::Ambiguous;
     const PortProblem several = problemOf(choice, survey);
     QCOMPARE(several.kind, PortProblem::Ambiguous);
-    QCOMPARE(several.choices, (QStringList{"/dev/parport0", "/dev/parport1"}));
+    QCOMPARE(several.choices, (QStringList{"/test/parport0", "/test/parport1"}));
 
     choice.outcome = PortChoice::NoPort;
     const PortProblem none = problemOf(choice, PortSurvey{{}, {"/dev/usb/lp0"}, {}});
