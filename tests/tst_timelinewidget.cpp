@@ -2,8 +2,13 @@
 #include "PinHistory.h"
 #include "TimelineWidget.h"
 
+#include <QEventLoop>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <vector>
 
 namespace {
 
@@ -22,6 +27,7 @@ class TestTimelineWidget : public QObject {
 
 private slots:
     void testScrollsOnlyWhileAChangeIsInView();
+    void testTimerNeverStepsBeforeAWholeInterval();
     void testScrolledPictureEqualsAFullRepaint_data();
     void testScrolledPictureEqualsAFullRepaint();
 };
@@ -55,6 +61,42 @@ void TestTimelineWidget::testScrollsOnlyWhileAChangeIsInView()
     QVERIFY(timeline.isScrolling());
     timeline.hide();
     QVERIFY(!timeline.isScrolling());
+}
+
+// A change every interval (the running effect) costs one frame each only if the timer never
+// comes before the next change: its first step must wait a whole interval after the change.
+// Each change comes 2 ms after a 100 ms mark of the monotonic clock, where Qt would move a
+// coarse 100 ms timer back onto the next mark, 2 ms early. A blocking event loop waits for the
+// step, so that it is seen when it comes.
+void TestTimelineWidget::testTimerNeverStepsBeforeAWholeInterval()
+{
+    using Clock = std::chrono::steady_clock;
+    using namespace std::chrono_literals;
+    std::vector<Clock::time_point> asked; // when the widget asked the time
+    QEventLoop loop;
+    PinHistory history(10000);
+    TimelineWidget timeline(history, [&] {
+        asked.push_back(Clock::now());
+        loop.quit();
+        return qint64(asked.size());
+    });
+    timeline.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&timeline));
+
+    for (int round = 0; round < 3; ++round) {
+        const auto phase = [] { return Clock::now().time_since_epoch() % 100ms; };
+        while (phase() < 2ms || phase() >= 3ms) {
+        }
+        history.record(qint64(asked.size()), levelsWith({round}));
+        const Clock::time_point change = Clock::now();
+        timeline.changed();
+        const std::size_t before = asked.size();
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        QVERIFY2(asked.size() > before, "the timer's step did not come within 10 s");
+        const std::chrono::duration<double, std::milli> waited = asked[before] - change;
+        QCOMPARE_GE(waited.count(), double(TimelineWidget::ScrollIntervalMs));
+    }
 }
 
 void TestTimelineWidget::testScrolledPictureEqualsAFullRepaint_data()

@@ -63,6 +63,9 @@ TimelineWidget::TimelineWidget(const PinHistory& history, std::function<qint64()
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(NameWidth + 200, HeaderHeight + OutputLevels::Count * RowHeight + AxisHeight);
     m_scrollTimer->setInterval(ScrollIntervalMs);
+    // Never early: a coarse timer may fire up to 5 % before its interval, which is just before
+    // the running effect's next change, and costs a wake-up and a frame of its own every tick.
+    m_scrollTimer->setTimerType(Qt::PreciseTimer);
     connect(m_scrollTimer, &QTimer::timeout, this, &TimelineWidget::step);
 }
 
