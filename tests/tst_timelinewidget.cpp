@@ -28,6 +28,8 @@ class TestTimelineWidget : public QObject {
 private slots:
     void testScrollsOnlyWhileAChangeIsInView();
     void testTimerNeverStepsBeforeAWholeInterval();
+    void testColumnsShowLevelsAndEdges_data();
+    void testColumnsShowLevelsAndEdges();
     void testScrolledPictureEqualsAFullRepaint_data();
     void testScrolledPictureEqualsAFullRepaint();
 };
@@ -97,6 +99,77 @@ void TestTimelineWidget::testTimerNeverStepsBeforeAWholeInterval()
         const std::chrono::duration<double, std::milli> waited = asked[before] - change;
         QCOMPARE_GE(waited.count(), double(TimelineWidget::ScrollIntervalMs));
     }
+}
+
+namespace {
+
+enum class Height { High, Middle, Low }; // the trace's height at each level, and between them
+enum class Shade { Background, Trace, Fill };
+
+} // namespace
+
+void TestTimelineWidget::testColumnsShowLevelsAndEdges_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<Height>("height");
+    QTest::addColumn<Shade>("expected");
+    // Row 2 rises in column 250, row 3 rises and falls again within column 300, row 4 starts
+    // high and falls in column 350.
+    QTest::newRow("low") << 2 << 249 << Height::Low << Shade::Trace;
+    QTest::newRow("low, above") << 2 << 249 << Height::High << Shade::Background;
+    QTest::newRow("rising edge, top") << 2 << 250 << Height::High << Shade::Trace;
+    QTest::newRow("rising edge, middle") << 2 << 250 << Height::Middle << Shade::Trace;
+    QTest::newRow("rising edge, bottom") << 2 << 250 << Height::Low << Shade::Trace;
+    QTest::newRow("high") << 2 << 251 << Height::High << Shade::Trace;
+    QTest::newRow("high, filled below") << 2 << 251 << Height::Middle << Shade::Fill;
+    QTest::newRow("high, not at the low level") << 2 << 251 << Height::Low << Shade::Background;
+    QTest::newRow("high up to now") << 2 << 500 << Height::High << Shade::Trace;
+    QTest::newRow("pulse within a column") << 3 << 300 << Height::Middle << Shade::Trace;
+    QTest::newRow("low after the pulse") << 3 << 301 << Height::Middle << Shade::Background;
+    QTest::newRow("high from the left edge") << 4 << 1 << Height::High << Shade::Trace;
+    QTest::newRow("falling edge") << 4 << 350 << Height::Middle << Shade::Trace;
+    QTest::newRow("low after the fall") << 4 << 351 << Height::Middle << Shade::Background;
+}
+
+// What the plot shows, pixel by pixel, against the shades that an always low row (0) and an
+// always high row (1) show.
+void TestTimelineWidget::testColumnsShowLevelsAndEdges()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(Height, height);
+    QFETCH(Shade, expected);
+
+    // 500 columns over 10 s: a column is 20 ms, and column 500 is now.
+    PinHistory history(10000, levelsWith({1, 4}));
+    history.record(5000, levelsWith({1, 2, 4}));
+    history.record(6000, levelsWith({1, 2, 3, 4}));
+    history.record(6010, levelsWith({1, 2, 4}));
+    history.record(7000, levelsWith({1, 2}));
+    TimelineWidget timeline(history, [] { return qint64(10000); });
+    timeline.resize(610, timeline.minimumHeight());
+    timeline.changed();
+    const QImage picture = timeline.grab().toImage();
+
+    const int plotLeft = 100, plotTop = 22, rowHeight = 20, inset = 4;
+    const auto shade = [&](int row, int column, Height height) {
+        const int top = plotTop + row * rowHeight;
+        const int y = height == Height::High  ? top + inset
+                      : height == Height::Low ? top + rowHeight - inset
+                                              : top + rowHeight / 2;
+        return picture.pixel(plotLeft + column - 1, y);
+    };
+    const QRgb background = shade(0, 100, Height::High);
+    const QRgb trace = shade(0, 100, Height::Low);
+    const QRgb fill = shade(1, 100, Height::Middle);
+    QCOMPARE(shade(1, 100, Height::High), trace);
+    QVERIFY(background != trace && trace != fill && fill != background);
+
+    const QRgb shown = shade(row, column, height);
+    QCOMPARE(shown, expected == Shade::Trace  ? trace
+                    : expected == Shade::Fill ? fill
+                                              : background);
 }
 
 void TestTimelineWidget::testScrolledPictureEqualsAFullRepaint_data()

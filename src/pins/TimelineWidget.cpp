@@ -5,13 +5,14 @@
 #include "ParallelPort.h"
 #include "PinHistory.h"
 
+#include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextOption>
 #include <QTimer>
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 
 namespace {
 
@@ -198,81 +199,65 @@ void TimelineWidget::paintFrame(QPainter& p)
 
 void TimelineWidget::paintEvent(QPaintEvent* event)
 {
+    QPainter p(this);
+    const QRect plot = plotRect();
+    // The title, names and axis are drawn only when uncovered: scrolling never reaches them.
+    if (!plot.contains(event->rect())) {
+        p.fillRect(event->rect(), QColor(BackgroundColor));
+        paintFrame(p);
+    }
+    const QRect clip = plot & event->rect();
+    if (!clip.isEmpty())
+        p.drawImage(clip.topLeft(), plotPixels(clip));
+}
+
+QImage TimelineWidget::plotPixels(const QRect& area) const
+{
     // Every column stands for a fixed stretch of time; the right-most one is the shown
     // column, so that pixels drawn for one frame stay right when the next one moves them.
+    // While scrolling, only a strip a few columns wide at the right edge is new: its pixels
+    // are set one by one, as a painter's every call would cost more than the strip.
     const QRect plot = plotRect();
-    const qint64 leftColumn = m_shownColumn - (plot.width() - 1);
-    const auto xOf = [&](qint64 column) {
-        return plot.right() - int(m_shownColumn - column);
+    const qint64 firstColumn = m_shownColumn - (plot.right() - area.left());
+    QImage image(area.size(), QImage::Format_RGB32);
+    image.fill(BackgroundColor);
+    QRgb* const pixels = reinterpret_cast<QRgb*>(image.bits());
+    const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
+    const auto set = [&](int x, int y, QRgb color) {
+        if (y >= 0 && y < image.height())
+            pixels[y * stride + x] = color;
     };
-
-    QPainter p(this);
-    p.fillRect(event->rect(), QColor(BackgroundColor));
-    // The title, names and axis are drawn only when uncovered: scrolling never reaches them.
-    if (!plot.contains(event->rect()))
-        paintFrame(p);
-    const QRect clip = plot & event->rect();
-    if (clip.isEmpty())
-        return;
-    // While scrolling only a strip at the right edge is new: the changes left of it are
-    // passed over, not drawn and clipped away.
-    const qint64 firstColumn =
-        std::max(leftColumn, m_shownColumn - (plot.right() - clip.left()) - 1);
-    // The rows do not overlap, so the grid lines and the traces of all rows are drawn after the
-    // fills, each kind with its pen set once: a frame is a narrow strip, and pens cost more than
-    // its pixels.
-    std::array<QLine, OutputLevels::Count> gridLines;
-    std::array<QPolygon, OutputLevels::Count> traces;
     for (int i = 0; i < OutputLevels::Count; ++i) {
-        const int top = plot.top() + i * RowHeight;
+        const int top = plot.top() + i * RowHeight - area.top();
         const int highY = top + TraceInset;
         const int lowY = top + RowHeight - TraceInset;
         const QRgb trace = isDataRow(i) ? DataTraceColor : ControlTraceColor;
-        const QColor fill = blend(trace, BackgroundColor, 45);
+        const QRgb fill = blend(trace, BackgroundColor, 45).rgb();
 
-        // The level before the left-most column, then each change up to the shown column.
-        bool level = m_history.startLevel(i);
-        const int firstX = xOf(firstColumn);
-        int x = firstX;
-        QPolygon& line = traces[std::size_t(i)];
-        line.reserve(8);
-        const auto runTo = [&](int toX) {
-            if (level && toX > x)
-                p.fillRect(QRect(x, highY, toX - x, lowY - highY), fill);
-            x = toX;
-        };
-        for (const auto& change : m_history.changes(i)) {
-            const qint64 column = columnAt(change.timeMs);
-            if (column > m_shownColumn)
-                break;
-            if (column < firstColumn) {
-                level = change.level;
-                continue;
+        // A column is filled while the level is high, and carries the trace at its level; a
+        // column in which the level changed carries an edge across instead, and is filled as
+        // the level stands after its last change there.
+        const auto& changes = m_history.changes(i);
+        auto next = std::partition_point(changes.begin(), changes.end(), [&](const auto& c) {
+            return columnAt(c.timeMs) < firstColumn;
+        });
+        bool level = next == changes.begin() ? m_history.startLevel(i) : std::prev(next)->level;
+        for (int x = 0; x < image.width(); ++x) {
+            bool edge = false;
+            for (; next != changes.end() && columnAt(next->timeMs) == firstColumn + x; ++next) {
+                level = next->level;
+                edge = true;
             }
-            if (line.isEmpty())
-                line << QPoint(firstX, level ? highY : lowY);
-            const int changeX = xOf(column);
-            runTo(changeX);
-            line << QPoint(changeX, level ? highY : lowY);
-            level = change.level;
-            line << QPoint(changeX, level ? highY : lowY);
+            for (int y = highY; level && y < lowY; ++y)
+                set(x, y, fill);
+            if (edge) {
+                for (int y = highY; y <= lowY; ++y)
+                    set(x, y, trace);
+            } else {
+                set(x, level ? highY : lowY, trace);
+            }
+            set(x, top + RowHeight - 1, GridColor); // the grid line under the row
         }
-        if (line.isEmpty())
-            line << QPoint(firstX, level ? highY : lowY);
-        runTo(plot.right() + 1);
-        // A change in the right-most column already ends there: a repeated point would leave
-        // the corner of its edge undrawn, as a polyline's last segment of no length is.
-        const QPoint end(plot.right(), level ? highY : lowY);
-        if (line.constLast() != end)
-            line << end;
-        gridLines[std::size_t(i)] =
-            QLine(clip.left(), top + RowHeight - 1, plot.right(), top + RowHeight - 1);
     }
-    p.setPen(QColor(GridColor));
-    p.drawLines(gridLines.data(), int(gridLines.size()));
-    for (int i = 0; i < OutputLevels::Count; ++i) {
-        if (i == 0 || isDataRow(i) != isDataRow(i - 1))
-            p.setPen(QColor(isDataRow(i) ? DataTraceColor : ControlTraceColor));
-        p.drawPolyline(traces[std::size_t(i)]);
-    }
+    return image;
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 class PinHistory;
+class QImage;
 class QPainter;
 class QTimer;
 
@@ -51,6 +52,8 @@ private:
     qint64 columnAt(qint64 timeMs) const;
     /// The title, the names and the time axis: everything around the plot.
     void paintFrame(QPainter& p);
+    /// The plot's pixels inside @p area, a part of the plot.
+    QImage plotPixels(const QRect& area) const;
 
     const PinHistory& m_history;
     std::function<qint64()> m_nowMs;
