@@ -153,12 +153,12 @@ void TestTimelineWidget::testColumnsShowLevelsAndEdges()
     const QImage picture = timeline.grab().toImage();
 
     const int plotLeft = 100, plotTop = 22, rowHeight = 20, inset = 4;
-    const auto shade = [&](int row, int column, Height height) {
-        const int top = plotTop + row * rowHeight;
-        const int y = height == Height::High  ? top + inset
-                      : height == Height::Low ? top + rowHeight - inset
-                                              : top + rowHeight / 2;
-        return picture.pixel(plotLeft + column - 1, y);
+    const auto shade = [&](int atRow, int atColumn, Height at) {
+        const int top = plotTop + atRow * rowHeight;
+        const int y = at == Height::High  ? top + inset
+                      : at == Height::Low ? top + rowHeight - inset
+                                          : top + rowHeight / 2;
+        return picture.pixel(plotLeft + atColumn - 1, y);
     };
     const QRgb background = shade(0, 100, Height::High);
     const QRgb trace = shade(0, 100, Height::Low);
