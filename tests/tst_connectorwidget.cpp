@@ -17,6 +17,8 @@ private slots:
     void testMismatchedOutputsAreRinged();
     void testClickOnAnInputAsksForASwitch();
     void testRepaintsOnlyWhatChangedLeaveTheWholePicture();
+    void testAnyPartOfThePinsRowsPaintsAsTheWholePicture_data();
+    void testAnyPartOfThePinsRowsPaintsAsTheWholePicture();
 };
 
 void TestConnectorWidget::testGroundAndInputsAreMarked_data()
@@ -139,6 +141,49 @@ void TestConnectorWidget::testRepaintsOnlyWhatChangedLeaveTheWholePicture()
         write(DataPort, low % 2 ? 0xFFFF : 0x0000);
     }
     QCOMPARE(shown(), drawnAnew());
+}
+
+void TestConnectorWidget::testAnyPartOfThePinsRowsPaintsAsTheWholePicture_data()
+{
+    // Exposed parts among the output pins, which a window uncovered in part also asks for.
+    const auto around = [](int pin, int reach) {
+        const QPoint centre = ConnectorGeometry::pinCentre(pin).toPoint();
+        return QRect(centre - QPoint(reach, reach), centre + QPoint(reach, reach));
+    };
+    const int glow = 2 * ConnectorGeometry::PinRadius;
+    QTest::addColumn<QRegion>("exposed");
+
+    // A change of level asks for its pin's whole glow area, no more.
+    const QPoint corner = ConnectorGeometry::pinCentre(5).toPoint() - QPoint(glow + 1, glow + 1);
+    QTest::newRow("a pin's glow area") << QRegion(QRect(corner, QSize(2 * glow + 2, 2 * glow + 2)));
+    QTest::newRow("inside a pin's glow") << QRegion(around(5, glow));
+    QTest::newRow("the left half of a pin's glow")
+        << QRegion(around(5, glow).adjusted(0, 0, -glow, 0));
+    const QPoint five = ConnectorGeometry::pinCentre(5).toPoint();
+    const QPoint six = ConnectorGeometry::pinCentre(6).toPoint();
+    QTest::newRow("between two neighbours")
+        << QRegion(QRect(QPoint(six.x() + 12, six.y() - 20), QPoint(five.x() - 12, five.y() + 20)));
+    QTest::newRow("a corner of a glow") << QRegion(QRect(around(9, glow).topLeft(), QSize(6, 6)));
+    QTest::newRow("a pin in each row") << (QRegion(around(2, 8)) + QRegion(around(16, 8)));
+}
+
+void TestConnectorWidget::testAnyPartOfThePinsRowsPaintsAsTheWholePicture()
+{
+    QFETCH(QRegion, exposed);
+
+    ConnectorWidget connector;
+    OutputLevels::Levels levels{};
+    for (std::size_t i = 0; i < levels.size(); i += 2)
+        levels[i] = true; // every other one lit, so that glows reach into unlit neighbours
+    connector.setLevels(levels);
+    const QImage whole = connector.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    QImage part(whole.size(), QImage::Format_RGB32);
+    part.fill(Qt::magenta);
+    // The exposed part lands where it stands in the widget.
+    connector.render(&part, exposed.boundingRect().topLeft(), exposed, {});
+    for (const QRect& rect : exposed)
+        QCOMPARE(part.copy(rect), whole.copy(rect));
 }
 
 QTEST_MAIN(TestConnectorWidget)

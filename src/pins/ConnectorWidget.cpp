@@ -40,12 +40,34 @@ QString labelOf(int pin)
     }
 }
 
-// Where a pin and its glow are drawn: what a change of its level paints again.
-QRect glowRect(int pin)
+// The rectangles of each pin (1-25) that painting asks for again and again, worked out once.
+template <typename Rect> const QRect& pinArea(int pin, Rect rect)
 {
-    const QPointF centre = ConnectorGeometry::pinCentre(pin);
-    const double reach = GlowReach + 1;
-    return QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach).toAlignedRect();
+    static const auto areas = [&rect] {
+        std::array<QRect, ConnectorGeometry::PinCount> all;
+        for (int n = 1; n <= ConnectorGeometry::PinCount; ++n)
+            all[std::size_t(n - 1)] = rect(n);
+        return all;
+    }();
+    return areas[std::size_t(pin - 1)];
+}
+
+// Where a pin and its glow are drawn: what a change of its level paints again.
+const QRect& glowRect(int pin)
+{
+    return pinArea(pin, [](int n) {
+        const QPointF centre = ConnectorGeometry::pinCentre(n);
+        const double reach = GlowReach + 1;
+        return QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach).toAlignedRect();
+    });
+}
+
+// Where a pin's own circle is drawn, its ring's antialiased edge included.
+const QRect& circleRect(int pin)
+{
+    return pinArea(pin, [](int n) {
+        return ConnectorGeometry::pinRect(n).adjusted(-2, -2, 2, 2).toAlignedRect();
+    });
 }
 
 QFont pixelFont(const QFont& base, bool bold = false)
@@ -251,15 +273,10 @@ void ConnectorWidget::paintEvent(QPaintEvent* event)
         renderSprites(ratio);
     // A change of level repaints the glow areas of the pins that changed, whose background is
     // kept in tiles; anything else (the first frame, an expose) is drawn where exposed.
-    if (exposed.subtracted(tileArea()).isEmpty()) {
-        for (int i = 0; i < OutputLevels::Count; ++i) {
-            const QRect area = glowRect(OutputPins[i]);
-            if (exposed.intersects(area))
-                p.drawPixmap(area.topLeft() - QPoint(TileMargin, TileMargin), tile(i));
-        }
-    } else {
+    if (exposed.subtracted(tileArea()).isEmpty())
+        paintTiles(p, exposed);
+    else
         paintBackground(p, event->rect());
-    }
     // Glows first, so that none tints a neighbouring pin.
     for (int i = 0; i < OutputLevels::Count; ++i) {
         const QRect area = glowRect(OutputPins[i]);
@@ -267,9 +284,9 @@ void ConnectorWidget::paintEvent(QPaintEvent* event)
             p.drawPixmap(area.topLeft(), m_glow);
     }
     for (int i = 0; i < OutputLevels::Count; ++i) {
-        const QRect area = glowRect(OutputPins[i]);
-        if (exposed.intersects(area))
-            p.drawPixmap(area.topLeft(), m_levels[i] ? m_highPin : m_lowPin);
+        const QRect circle = circleRect(OutputPins[i]);
+        if (exposed.intersects(circle))
+            p.drawPixmap(circle.topLeft(), m_levels[i] ? m_highPin : m_lowPin);
     }
     for (int i = 0; i < OutputLevels::Count; ++i) {
         if (!m_mismatched[std::size_t(i)] || !exposed.intersects(glowRect(OutputPins[i])))
@@ -286,6 +303,26 @@ void ConnectorWidget::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         m_tiles = {};
     QWidget::changeEvent(event);
+}
+
+void ConnectorWidget::paintTiles(QPainter& p, const QRegion& exposed)
+{
+    // Neighbouring glow areas overlap. A pin whose level changed has its whole area exposed,
+    // which its own tile covers: a neighbour's tile is drawn only for what is still bare.
+    const qreal ratio = devicePixelRatioF();
+    QRegion bare = exposed;
+    for (const bool whole : {true, false}) {
+        for (int i = 0; i < OutputLevels::Count && !bare.isEmpty(); ++i) {
+            const QRect area = glowRect(OutputPins[i]);
+            if (!bare.intersects(area) || (whole && !QRegion(area).subtracted(exposed).isEmpty()))
+                continue;
+            // Without its margin, whose antialiased edges are a shade off.
+            p.drawPixmap(
+                QRectF(area), tile(i),
+                QRectF(QPointF(TileMargin, TileMargin) * ratio, QSizeF(area.size()) * ratio));
+            bare -= area;
+        }
+    }
 }
 
 QRegion ConnectorWidget::tileArea()
@@ -319,12 +356,15 @@ const QPixmap& ConnectorWidget::tile(int index)
 
 void ConnectorWidget::renderSprites(qreal ratio)
 {
-    // Every output pin's glow area has the same size, with the pin's centre in its middle.
+    // Every output pin's glow area, and its circle's, has the same size, with the pin's centre
+    // in its middle. A pin's sprite is only as large as its circle: drawing it blends no more
+    // pixels than the pin has.
     const QRect area = glowRect(OutputPins[0]);
     const QPointF centre = ConnectorGeometry::pinCentre(OutputPins[0]) - area.topLeft();
-    const QRectF pin = ConnectorGeometry::pinRect(OutputPins[0]).translated(-area.topLeft());
-    const auto sprite = [&](const auto& draw) {
-        QPixmap pixmap(area.size() * ratio);
+    const QRect circle = circleRect(OutputPins[0]);
+    const QRectF pin = ConnectorGeometry::pinRect(OutputPins[0]).translated(-circle.topLeft());
+    const auto sprite = [&](const QSize& size, const auto& draw) {
+        QPixmap pixmap(size * ratio);
         pixmap.setDevicePixelRatio(ratio);
         pixmap.fill(Qt::transparent);
         QPainter p(&pixmap);
@@ -332,7 +372,7 @@ void ConnectorWidget::renderSprites(qreal ratio)
         draw(p);
         return pixmap;
     };
-    m_glow = sprite([&](QPainter& p) {
+    m_glow = sprite(area.size(), [&](QPainter& p) {
         QRadialGradient glow(centre, GlowReach);
         glow.setColorAt(0.4, QColor(255, 80, 40, 150));
         glow.setColorAt(1.0, QColor(255, 80, 40, 0));
@@ -341,7 +381,7 @@ void ConnectorWidget::renderSprites(qreal ratio)
         p.drawEllipse(centre, GlowReach, GlowReach);
     });
     const auto pinSprite = [&](bool high) {
-        return sprite([&](QPainter& p) {
+        return sprite(circle.size(), [&](QPainter& p) {
             p.setPen(QPen(high ? QColor(255, 200, 160) : QColor(110, 60, 55), 1.5));
             p.setBrush(QColor(high ? HighColor : LowColor));
             p.drawEllipse(pin);

@@ -66,11 +66,13 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    /// Paints the background where @p exposed lies within the tiles, each pixel once.
+    void paintTiles(QPainter& p, const QRegion& exposed);
     /// Where the tiles keep the background: the glow areas of the output pins.
     static QRegion tileArea();
     /// The background in the glow area of output pin @p index, painted when first needed.
     const QPixmap& tile(int index);
-    /// The glow and the two pins, each drawn once in a glow area's size.
+    /// The glow, in a glow area's size, and the two pins, in a circle's; each drawn once.
     void renderSprites(qreal ratio);
     /// Shell, numbers, names, legend: everything the levels leave alone, where @p exposed.
     void paintBackground(QPainter& p, const QRect& exposed);
