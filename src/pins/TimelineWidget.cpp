@@ -223,8 +223,10 @@ QImage TimelineWidget::plotPixels(const QRect& area) const
     image.fill(BackgroundColor);
     QRgb* const pixels = reinterpret_cast<QRgb*>(image.bits());
     const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
+    const int columns = image.width();
+    const int rows = image.height();
     const auto set = [&](int x, int y, QRgb color) {
-        if (y >= 0 && y < image.height())
+        if (y >= 0 && y < rows)
             pixels[y * stride + x] = color;
     };
     for (int i = 0; i < OutputLevels::Count; ++i) {
@@ -242,7 +244,7 @@ QImage TimelineWidget::plotPixels(const QRect& area) const
             return columnAt(c.timeMs) < firstColumn;
         });
         bool level = next == changes.begin() ? m_history.startLevel(i) : std::prev(next)->level;
-        for (int x = 0; x < image.width(); ++x) {
+        for (int x = 0; x < columns; ++x) {
             bool edge = false;
             for (; next != changes.end() && columnAt(next->timeMs) == firstColumn + x; ++next) {
                 level = next->level;
