@@ -10,15 +10,13 @@ if(TESTER_CLANG_TIDY)
     find_program(TESTER_CLANG_TIDY_EXE NAMES clang-tidy clang-tidy-14 REQUIRED)
     set(CMAKE_CXX_CLANG_TIDY ${TESTER_CLANG_TIDY_EXE} --quiet --warnings-as-errors=*)
     # The build tree's own configuration, for the sources moc generates here: each target's
-    # mocs_compilation.cpp includes moc's .cpp files (how moc works, not a fault), and what
-    # they include is not checked from there (moc's signal bodies, for one, name their
-    # parameters _t1, _t2). Our sources and headers are checked where they are compiled.
-    execute_process(
-        COMMAND ${TESTER_CLANG_TIDY_EXE} --dump-config --checks=-bugprone-suspicious-include
-                --header-filter=^$
-        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-        OUTPUT_FILE ${CMAKE_BINARY_DIR}/.clang-tidy
-        COMMAND_ERROR_IS_FATAL ANY)
+    # mocs_compilation.cpp is nothing but includes of moc's .cpp files (how moc works, not a
+    # fault), and what they include is not checked from there (moc's signal bodies, for one,
+    # name their parameters _t1, _t2). Our sources and headers are checked where they are
+    # compiled. One check that reads the includes is all such a file can answer to; the
+    # whole set would analyse moc's code for nothing, some 8 s a file.
+    file(WRITE ${CMAKE_BINARY_DIR}/.clang-tidy
+         "Checks: '-*,readability-duplicate-include'\nHeaderFilterRegex: '^$'\n")
     # New checks must see every file again: the hash of the configuration in effect, in the
     # compile flags, puts every object out of date when it changes.
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/.clang-tidy)
