@@ -2,6 +2,7 @@
 // it meets the other buttons.
 
 #include "FormFixture.h"
+#include "LCDScreen.h"
 #include "ProgrammerStandIn.h"
 
 #include <QGroupBox>
@@ -34,6 +35,7 @@ private slots:
     void testTickSequences_data();
     void testTickSequences();
     void testEffectButtonIdlesAndKeepsCounters();
+    void testTicksFallOnBannerSteps();
 
     void testPinButtonDuringEffectActsOnLeftIndicator_data();
     void testPinButtonDuringEffectActsOnLeftIndicator();
@@ -260,6 +262,31 @@ void TestEffect::testEffectButtonIdlesAndKeepsCounters()
         QCOMPARE(f.form.IOport()->PortAddress(), DataPort);
     }
     QCOMPARE(f.reports, QStringList{});
+}
+
+void TestEffect::testTicksFallOnBannerSteps()
+{
+    // The banner steps every 50 ms and the effect ticks every 100 ms. Started in step, the
+    // first tick falls due with the banner's second step, just before it (the tick's timer
+    // was started first): one step comes before it. Out of step, the banner steps twice in
+    // the 100 ms before the first tick. Timers fire in the order they fall due, however late.
+    FormFixture f;
+    const auto* screen = f.child<TLCDScreen>(QStringLiteral("LCDScreen1"));
+    QVERIFY(screen->textColumns() > 8);
+    int stepsBeforeTick = -1;
+    int offset = 0;
+    connect(f.form.Timer1(), &QTimer::timeout, this, [&] {
+        if (stepsBeforeTick < 0) {
+            const int columns = screen->textColumns();
+            stepsBeforeTick = (screen->horizontalOffset() - offset + columns) % columns / 2;
+        }
+    });
+
+    offset = screen->horizontalOffset();
+    f.click(QStringLiteral("spBtnLEDs"));
+    QVERIFY2(QTest::qWaitFor([&] { return stepsBeforeTick >= 0; }, 10000),
+             "the effect's first tick");
+    QCOMPARE(stepsBeforeTick, 1);
 }
 
 void TestEffect::testPinButtonDuringEffectActsOnLeftIndicator_data()

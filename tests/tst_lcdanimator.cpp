@@ -55,6 +55,7 @@ private slots:
     void testStepRunsLinesInOrderAndRepeats();
     void testRejectedCodeKeepsThePrevious();
     void testRunsOnItsOwnOnlyWhileEnabled();
+    void testRestartIntervalWaitsAWholeDelayFromNow();
     void testNonRepeatingStopsAfterLastLine();
     void testAnimatorWithoutScreen();
 };
@@ -169,6 +170,31 @@ void TestLCDAnimator::testRunsOnItsOwnOnlyWhileEnabled()
     const int stopped = screen.horizontalOffset();
     QVERIFY(letTicksPass(5, 3));
     QCOMPARE(screen.horizontalOffset(), stopped);
+
+    // Restarting the wait does not start a stopped animation.
+    animator.restartInterval();
+    QVERIFY(letTicksPass(5, 3));
+    QCOMPARE(screen.horizontalOffset(), stopped);
+    QVERIFY(!animator.AnimationEnabled());
+}
+
+void TestLCDAnimator::testRestartIntervalWaitsAWholeDelayFromNow()
+{
+    Banner banner({"[HorzScroll(-1);]"});
+    TLCDScreen& screen = banner.screen;
+    TLCDAnimator& animator = banner.animator;
+    animator.setAnimationDelay(200);
+    animator.setAnimationEnabled(true);
+    // Three quarters of the way to the next step, the wait starts again.
+    QVERIFY(letTicksPass(150, 1));
+    animator.restartInterval();
+    const int restarted = screen.horizontalOffset();
+
+    // Half a delay later, the step that was due before it has not come; a whole delay later,
+    // the next one has. (Timers fire in the order they fall due, however late.)
+    QVERIFY(letTicksPass(100, 1));
+    QCOMPARE(screen.horizontalOffset(), restarted);
+    QVERIFY(QTest::qWaitFor([&] { return screen.horizontalOffset() == restarted + 1; }, 10000));
 }
 
 void TestLCDAnimator::testNonRepeatingStopsAfterLastLine()

@@ -47,6 +47,12 @@ void TLCDAnimator::setAnimationEnabled(bool enabled)
         m_timer->stop();
 }
 
+void TLCDAnimator::restartInterval()
+{
+    if (m_enabled)
+        m_timer->start();
+}
+
 void TLCDAnimator::step()
 {
     if (m_script.empty())

@@ -49,6 +49,13 @@ public:
     /// Runs the next script line now, enabled or not.
     void step();
 
+    /**
+     * While the animation runs, starts the wait for its next step from now. A timer whose
+     * interval is a multiple of AnimationDelay, started at the same moment, then falls due
+     * together with a step, and one wake-up and one repaint serve both.
+     */
+    void restartInterval();
+
 private:
     QPointer<TLCDScreen> m_screen;
     QStringList m_code;

@@ -22,6 +22,8 @@ const QColor InitOnColor(255, 200, 100);
 
 constexpr int EffectIntervalMs = 100;
 constexpr int BannerDelayMs = 50;
+// The effect's ticks can then fall on the banner's steps (see spBtnLEDsClick).
+static_assert(EffectIntervalMs % BannerDelayMs == 0);
 const QStringList BannerScript{QStringLiteral("[VertScroll(0); HorzScroll(-2); ]")};
 
 // What the address box shows: the register the last action used.
@@ -310,10 +312,15 @@ void TForm1::spBtnLEDsClick()
     writeData(0);
     ClearDataIndicators();
     m_effect.patternIndex = 0;
-    if (m_timer1->isActive())
+    if (m_timer1->isActive()) {
         m_timer1->stop();
-    else
+    } else {
         m_timer1->start();
+        // In step with the banner, each tick comes with a banner step: the program wakes and
+        // repaints once for both, not once for each. The banner's next step comes up to one
+        // step late, once.
+        m_animator->restartInterval();
+    }
 }
 
 void TForm1::RGmodoClick()
