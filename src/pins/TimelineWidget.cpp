@@ -23,6 +23,9 @@ constexpr int NameWidth = 100;
 constexpr int RightMargin = 10;
 constexpr int TraceInset = 4; // between a trace at its level and the row's edge
 constexpr int FontPixels = 11;
+// The plot is drawn in bands of at most this many pixels, 64 KiB: the whole plot at once, when
+// the window is first shown, would hold a third of a megabyte beside the window's own pixels.
+constexpr int BandPixels = 16 * 1024;
 
 constexpr QRgb BackgroundColor = 0xff1b1e23;
 constexpr QRgb GridColor = 0xff30353d;
@@ -207,8 +210,13 @@ void TimelineWidget::paintEvent(QPaintEvent* event)
         paintFrame(p);
     }
     const QRect clip = plot & event->rect();
-    if (!clip.isEmpty())
-        p.drawImage(clip.topLeft(), plotPixels(clip));
+    if (clip.isEmpty())
+        return;
+    const int bandHeight = std::max(1, BandPixels / clip.width());
+    for (int y = clip.top(); y <= clip.bottom(); y += bandHeight) {
+        const QRect band(clip.left(), y, clip.width(), std::min(bandHeight, clip.bottom() + 1 - y));
+        p.drawImage(band.topLeft(), plotPixels(band));
+    }
 }
 
 QImage TimelineWidget::plotPixels(const QRect& area) const
@@ -231,6 +239,8 @@ QImage TimelineWidget::plotPixels(const QRect& area) const
     };
     for (int i = 0; i < OutputLevels::Count; ++i) {
         const int top = plot.top() + i * RowHeight - area.top();
+        if (top + RowHeight <= 0 || top >= rows)
+            continue; // the row is outside the area
         const int highY = top + TraceInset;
         const int lowY = top + RowHeight - TraceInset;
         const QRgb trace = isDataRow(i) ? DataTraceColor : ControlTraceColor;
