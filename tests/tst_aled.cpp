@@ -1,5 +1,7 @@
 #include "ALed.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPixmapCache>
 #include <QSignalSpy>
 #include <QTest>
@@ -16,6 +18,8 @@ private slots:
     void testBlinkAlternatesOnlyWhileLit();
     void testLooksOnlyLikeAnIndicatorSetAlike_data();
     void testLooksOnlyLikeAnIndicatorSetAlike();
+    void testPaintsWholeOnItsOwnThread_data();
+    void testPaintsWholeOnItsOwnThread();
 };
 
 namespace {
@@ -183,6 +187,52 @@ void TestALed::testLooksOnlyLikeAnIndicatorSetAlike()
     ThhALed led;
     make(led);
     QCOMPARE(picture(led), expected);
+}
+
+void TestALed::testPaintsWholeOnItsOwnThread_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::newRow("the form's 22 pixels") << 22;
+    QTest::newRow("64 pixels") << 64;
+    QTest::newRow("160 pixels") << 160;
+}
+
+// Qt's painting hands a large fill to its pool of threads, which for a picture this small costs
+// more to start and wake than the fill; the picture is painted in bands of rows that stay on
+// this thread. No row between two bands may be left out.
+void TestALed::testPaintsWholeOnItsOwnThread()
+{
+    QFETCH(int, side);
+    // The pool's threads are named so, and stay for half a minute after their last task: none
+    // may have been started by any picture painted in this program so far.
+    const auto pooledThreads = [] {
+        int count = 0;
+        const QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+            if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("Thread (pooled)"))
+                ++count;
+        }
+        return count;
+    };
+    QPixmapCache::clear();
+    ThhALed led;
+    led.resize(side, side);
+    const QImage image = picture(led);
+    QCOMPARE(pooledThreads(), 0);
+
+    // The body is opaque from its top edge to its bottom edge, down the middle.
+    const int middle = side / 2;
+    int top = 0;
+    while (top < side && qAlpha(image.pixel(middle, top)) < 255)
+        ++top;
+    int bottom = side - 1;
+    while (bottom > top && qAlpha(image.pixel(middle, bottom)) < 255)
+        --bottom;
+    QVERIFY2(bottom - top > side * 3 / 4, "the body is far shorter than the picture");
+    for (int y = top; y <= bottom; ++y)
+        QVERIFY2(qAlpha(image.pixel(middle, y)) == 255,
+                 qPrintable(QStringLiteral("row %1").arg(y)));
 }
 
 QTEST_MAIN(TestALed)

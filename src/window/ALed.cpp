@@ -1,5 +1,6 @@
 #include "ALed.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QRadialGradient>
@@ -7,7 +8,8 @@
 
 namespace {
 constexpr int BlinkIntervalMs = 500;
-}
+constexpr int BandRows = 8; // pixels of the picture painted at a time, see render()
+} // namespace
 
 ThhALed::ThhALed(QWidget* parent)
     : QWidget(parent)
@@ -139,15 +141,29 @@ void ThhALed::paintEvent(QPaintEvent*)
 QPixmap ThhALed::render(bool lit) const
 {
     const qreal dpr = devicePixelRatioF();
-    QPixmap pixmap(size() * dpr);
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
+    QImage image(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        // Qt's rasterizer hands a fill of more than about a hundred spans to a pool of
+        // threads; for a picture this small, starting and waking them costs more than the
+        // whole fill. Painted in bands of a few rows of pixels, every fill stays on this thread.
+        QPainter p(&image);
+        for (int top = 0; top < image.height(); top += BandRows) {
+            p.setClipRect(QRect(0, top, image.width(), BandRows));
+            paintPicture(p, image.size(), lit);
+        }
+    }
+    image.setDevicePixelRatio(dpr);
+    return QPixmap::fromImage(std::move(image));
+}
 
-    // Paint on a fixed 100 × 100 grid scaled to the widget.
-    QPainter p(&pixmap);
+void ThhALed::paintPicture(QPainter& p, QSize size, bool lit) const
+{
+    p.save();
+    // Paint on a fixed 100 × 100 grid scaled to the picture.
     p.setRenderHint(QPainter::Antialiasing);
-    const int side = qMin(width(), height());
-    p.translate((width() - side) / 2.0, (height() - side) / 2.0);
+    const int side = qMin(size.width(), size.height());
+    p.translate((size.width() - side) / 2.0, (size.height() - side) / 2.0);
     p.scale(side / 100.0, side / 100.0);
 
     const qreal radius = m_style == LEDSmall ? 25 : m_style == LEDMedium ? 37 : 48;
@@ -170,5 +186,5 @@ QPixmap ThhALed::render(bool lit) const
     p.setPen(Qt::NoPen);
     p.setBrush(shine);
     p.drawEllipse(centre - QPointF(radius / 2.6, radius / 2.6), radius / 2, radius / 2);
-    return pixmap;
+    p.restore();
 }

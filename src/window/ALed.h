@@ -14,6 +14,8 @@
  * and blinking only show the other one. A change of another setting, of the size or of the
  * device pixel ratio paints them again. Setters that change nothing do not repaint.
  */
+class QPainter;
+
 class ThhALed : public QWidget {
     Q_OBJECT
     /// Whether the LED is lit. Default false.
@@ -65,6 +67,8 @@ protected:
 private:
     void invalidate();
     QPixmap render(bool lit) const;
+    /// Paints the picture on @p p, a device of @p size pixels.
+    void paintPicture(QPainter& p, QSize size, bool lit) const;
     void updateBlinking();
 
     bool m_value = false;
