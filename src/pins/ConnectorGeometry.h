@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPainterPath>
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
@@ -24,6 +25,7 @@ constexpr int Margin = 44;       ///< from the widget's side to the outermost to
 constexpr int LabelSpace = 84;   ///< above the shell, and below it, for the signal names
 constexpr int ShellPadding = 30; ///< from a row's centres to the shell's top or bottom edge
 constexpr int LegendHeight = 40; ///< below the lower names
+constexpr double ShellRim = 5;   ///< the width of the shell's metal rim, centred on its outline
 
 constexpr int TopRowY = LabelSpace + ShellPadding;
 constexpr int BottomRowY = TopRowY + RowSpacing;
@@ -42,6 +44,10 @@ QRectF pinRect(int pin);
 
 /// The D-shaped outline of the shell, wider at the top.
 QPolygonF shell();
+
+/// The shell's metal rim: the band ShellRim wide along shell(), rounded outside the corners,
+/// that a pen of that width with round joins draws.
+QPainterPath shellRim();
 
 /// The box the upright signal name of @p pin takes: above the top row, below the bottom one.
 QRectF labelRect(int pin);

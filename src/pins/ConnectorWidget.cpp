@@ -191,10 +191,11 @@ void ConnectorWidget::paintBackground(QPainter& p, const QRect& exposed)
     p.setRenderHint(QPainter::TextAntialiasing);
     p.fillRect(exposed, QColor(PanelColor));
 
-    const QPolygonF shell = ConnectorGeometry::shell();
-    p.setPen(QPen(QColor(ShellColor), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(Qt::NoPen);
     p.setBrush(QColor(InsulatorColor));
-    p.drawPolygon(shell);
+    p.drawPolygon(ConnectorGeometry::shell());
+    p.setBrush(QColor(ShellColor));
+    p.drawPath(ConnectorGeometry::shellRim());
 
     p.setFont(pixelFont(font()));
     for (int pin = 1; pin <= ConnectorGeometry::PinCount; ++pin) {
