@@ -1,7 +1,6 @@
 #include "ALed.h"
+#include "PooledThreads.h"
 
-#include <QDir>
-#include <QFile>
 #include <QPixmapCache>
 #include <QSignalSpy>
 #include <QTest>
@@ -203,18 +202,6 @@ void TestALed::testPaintsWholeOnItsOwnThread_data()
 void TestALed::testPaintsWholeOnItsOwnThread()
 {
     QFETCH(int, side);
-    // The pool's threads are named so, and stay for half a minute after their last task: none
-    // may have been started by any picture painted in this program so far.
-    const auto pooledThreads = [] {
-        int count = 0;
-        const QDir tasks(QStringLiteral("/proc/self/task"));
-        for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile name(tasks.filePath(task + QStringLiteral("/comm")));
-            if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("Thread (pooled)"))
-                ++count;
-        }
-        return count;
-    };
     QPixmapCache::clear();
     ThhALed led;
     led.resize(side, side);

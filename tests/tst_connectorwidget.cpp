@@ -2,6 +2,7 @@
 #include "ConnectorWidget.h"
 #include "ParallelPort.h"
 #include "ParallelPortModel.h"
+#include "PooledThreads.h"
 
 #include <QScreen>
 #include <QTest>
@@ -19,6 +20,7 @@ private slots:
     void testRepaintsOnlyWhatChangedLeaveTheWholePicture();
     void testAnyPartOfThePinsRowsPaintsAsTheWholePicture_data();
     void testAnyPartOfThePinsRowsPaintsAsTheWholePicture();
+    void testPaintsPinsWholeOnItsOwnThread();
 };
 
 void TestConnectorWidget::testGroundAndInputsAreMarked_data()
@@ -184,6 +186,30 @@ void TestConnectorWidget::testAnyPartOfThePinsRowsPaintsAsTheWholePicture()
     connector.render(&part, exposed.boundingRect().topLeft(), exposed, {});
     for (const QRect& rect : exposed)
         QCOMPARE(part.copy(rect), whole.copy(rect));
+}
+
+// A lit pin's glow and circle are painted in bands of rows that stay on this thread rather than
+// going to Qt's pool of threads; no row between two bands may be left out.
+void TestConnectorWidget::testPaintsPinsWholeOnItsOwnThread()
+{
+    ConnectorWidget connector;
+    OutputLevels::Levels allHigh{};
+    allHigh.fill(true);
+    connector.setLevels(allHigh);
+    const QImage lit = connector.grab().toImage();
+    QCOMPARE(pooledThreads(), 0);
+    connector.setLevels({});
+    const QImage unlit = connector.grab().toImage();
+
+    // Down the middle of each output pin, from well inside its glow above to well inside it
+    // below, every row is lit: the pin's own colour, or its glow over the insulator.
+    const int reach = ConnectorGeometry::PinRadius * 3 / 2;
+    for (int pin : OutputPins) {
+        const QPoint centre = ConnectorGeometry::pinCentre(pin).toPoint();
+        for (int y = centre.y() - reach; y <= centre.y() + reach; ++y)
+            QVERIFY2(lit.pixel(centre.x(), y) != unlit.pixel(centre.x(), y),
+                     qPrintable(QStringLiteral("pin %1, row %2").arg(pin).arg(y)));
+    }
 }
 
 QTEST_MAIN(TestConnectorWidget)
