@@ -196,9 +196,9 @@ void TestALed::testPaintsWholeOnItsOwnThread_data()
     QTest::newRow("160 pixels") << 160;
 }
 
-// Qt's painting hands a large fill to its pool of threads, which for a picture this small costs
-// more to start and wake than the fill; the picture is painted in bands of rows that stay on
-// this thread. No row between two bands may be left out.
+// Qt's painting would hand a large fill to its pool of threads, which for a picture this small
+// costs more to start and wake than the fill; the picture is worked out on this thread instead,
+// and whole: its body is opaque down the middle.
 void TestALed::testPaintsWholeOnItsOwnThread()
 {
     QFETCH(int, side);

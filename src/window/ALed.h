@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -67,8 +68,8 @@ protected:
 private:
     void invalidate();
     QPixmap render(bool lit) const;
-    /// Paints the picture on @p p, a device of @p size pixels.
-    void paintPicture(QPainter& p, QSize size, bool lit) const;
+    /// Paints the picture over the whole of @p image.
+    void paintPicture(QImage& image, bool lit) const;
     void updateBlinking();
 
     bool m_value = false;
