@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QTextOption>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 using namespace ParallelPort;
@@ -64,6 +66,28 @@ const QRect& glowRect(int pin)
         const double reach = GlowReach + 1;
         return QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach).toAlignedRect();
     });
+}
+
+// A lit pin's glow, @p reach pixels round @p centre on a picture of @p size pixels: as opaque as
+// the pin out to two fifths of the way, then fading to nothing at the rim. Clear at its rim, it
+// needs no edge of its own, and is worked out pixel by pixel rather than through a gradient of
+// Qt's, whose table of colours the raster engine would keep.
+QImage glowPicture(QSize size, QPointF centre, double reach)
+{
+    constexpr QRgb GlowColor = qRgb(255, 80, 40);
+    constexpr double GlowOpacity = 150.0 / 255;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const QPointF d = QPointF(x + 0.5, y + 0.5) - centre;
+            const double t = std::sqrt(QPointF::dotProduct(d, d)) / reach;
+            const double opacity = GlowOpacity * std::clamp((1 - t) / 0.6, 0.0, 1.0);
+            line[x] = qPremultiply(qRgba(qRed(GlowColor), qGreen(GlowColor), qBlue(GlowColor),
+                                         int(opacity * 255 + 0.5)));
+        }
+    }
+    return image;
 }
 
 // Where a pin's own circle is drawn, its ring's antialiased edge included.
@@ -387,14 +411,9 @@ void ConnectorWidget::renderSprites(qreal ratio)
         image.setDevicePixelRatio(ratio);
         return QPixmap::fromImage(std::move(image));
     };
-    m_glow = sprite(area.size(), [&](QPainter& p) {
-        QRadialGradient glow(centre, GlowReach);
-        glow.setColorAt(0.4, QColor(255, 80, 40, 150));
-        glow.setColorAt(1.0, QColor(255, 80, 40, 0));
-        p.setPen(Qt::NoPen);
-        p.setBrush(glow);
-        p.drawEllipse(centre, GlowReach, GlowReach);
-    });
+    m_glow =
+        QPixmap::fromImage(glowPicture(area.size() * ratio, centre * ratio, GlowReach * ratio));
+    m_glow.setDevicePixelRatio(ratio);
     const auto pinSprite = [&](bool high) {
         return sprite(circle.size(), [&](QPainter& p) {
             p.setPen(QPen(high ? QColor(255, 200, 160) : QColor(110, 60, 55), 1.5));
