@@ -83,8 +83,8 @@ QImage glowPicture(QSize size, QPointF centre, double reach)
             const QPointF d = QPointF(x + 0.5, y + 0.5) - centre;
             const double t = std::sqrt(QPointF::dotProduct(d, d)) / reach;
             const double opacity = GlowOpacity * std::clamp((1 - t) / 0.6, 0.0, 1.0);
-            line[x] = qPremultiply(qRgba(qRed(GlowColor), qGreen(GlowColor), qBlue(GlowColor),
-                                         int(opacity * 255 + 0.5)));
+            line[x] = qPremultiply(
+                qRgba(qRed(GlowColor), qGreen(GlowColor), qBlue(GlowColor), qRound(opacity * 255)));
         }
     }
     return image;

@@ -103,7 +103,7 @@ double coverage(const Bearing& from, double radius)
 
 int byte(double component)
 {
-    return int(component * 255 + 0.5);
+    return qRound(component * 255);
 }
 } // namespace
 
