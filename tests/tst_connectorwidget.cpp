@@ -188,8 +188,8 @@ void TestConnectorWidget::testAnyPartOfThePinsRowsPaintsAsTheWholePicture()
         QCOMPARE(part.copy(rect), whole.copy(rect));
 }
 
-// A lit pin's glow and circle are painted in bands of rows that stay on this thread rather than
-// going to Qt's pool of threads; no row between two bands may be left out.
+// A lit pin's glow and circle are drawn on this thread, none of their fills large enough to go
+// to Qt's pool of threads, and whole.
 void TestConnectorWidget::testPaintsPinsWholeOnItsOwnThread()
 {
     ConnectorWidget connector;

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 using namespace ParallelPort;
 
@@ -27,7 +26,6 @@ constexpr QRgb NumberColor = 0xffb8bcc4;
 constexpr int FontPixels = 11;
 constexpr double GlowReach = 2.0 * ConnectorGeometry::PinRadius;
 constexpr int TileMargin = 2;
-constexpr int SpriteBandRows = 8; // device pixels of a sprite painted at a time
 
 PinKind kindOf(int pin)
 {
@@ -393,23 +391,13 @@ void ConnectorWidget::renderSprites(qreal ratio)
     const QRect circle = circleRect(OutputPins[0]);
     const QRectF pin = ConnectorGeometry::pinRect(OutputPins[0]).translated(-circle.topLeft());
     const auto sprite = [&](const QSize& size, const auto& draw) {
-        // Qt's rasterizer hands a fill of more than about a hundred spans to a pool of threads;
-        // for a sprite this small, starting and waking them costs more than the whole fill.
-        // Painted in bands of a few rows of device pixels, every fill stays on this thread.
-        QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter p(&image);
-            p.setRenderHint(QPainter::Antialiasing);
-            for (int top = 0; top < image.height(); top += SpriteBandRows) {
-                p.resetTransform();
-                p.setClipRect(QRect(0, top, image.width(), SpriteBandRows));
-                p.scale(ratio, ratio);
-                draw(p);
-            }
-        }
-        image.setDevicePixelRatio(ratio);
-        return QPixmap::fromImage(std::move(image));
+        QPixmap pixmap(size * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        draw(p);
+        return pixmap;
     };
     m_glow =
         QPixmap::fromImage(glowPicture(area.size() * ratio, centre * ratio, GlowReach * ratio));
