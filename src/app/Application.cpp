@@ -13,8 +13,12 @@ void prepare()
 
 void setUp()
 {
-    // The same font as the window's form.
-    QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 8));
+    // The same font as the window's form. Text in scripts that need no shaping is set from the
+    // font's own advances, without kerning, as the form's bitmap font and a dot-matrix panel
+    // set it; the shaping engine then stays out of start-up and out of memory.
+    QFont font(QStringLiteral("Liberation Sans"), 8);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    QApplication::setFont(font);
 }
 
 } // namespace Application

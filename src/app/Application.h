@@ -13,7 +13,8 @@ namespace Application {
 void prepare();
 
 /// The window's font for the whole application, so that the error report matches the window
-/// and no second font family is loaded before the first frame.
+/// and no second font family is loaded before the first frame. Latin text is laid out without
+/// kerning, one glyph after the other by its advance.
 void setUp();
 
 } // namespace Application
