@@ -81,6 +81,7 @@ private slots:
     void testOpaqueAndSizeHint();
 
     void testTextColumnsAreTheFontAdvance();
+    void testTextKeepsTheFontsLayoutStrategy();
     void testBlanksAreUnlitAndLettersLit();
     void testTextIsVerticallyInsideTheMatrix();
     void testInverseSegmentInverts();
@@ -184,6 +185,27 @@ void TestLCDScreen::testTextColumnsAreTheFontAdvance()
         QString(Banner).remove(QStringLiteral("<inv>")).remove(QStringLiteral("</inv>"));
     QCOMPARE(screen.textColumns(), advance(shown));
     QVERIFY(screen.textColumns() > screen.matrixSize().width());
+}
+
+// The application's font lays text out without shaping: the banner adds no antialiasing to
+// that strategy and sets its letters unkerned, as the window's labels are.
+void TestLCDScreen::testTextKeepsTheFontsLayoutStrategy()
+{
+    const QString text = QStringLiteral("Tester AT");
+    QFont unshaped = bannerFont();
+    unshaped.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferNoShaping));
+    const int kerned = advance(text);
+    const int unkerned = QFontMetrics(unshaped).horizontalAdvance(text);
+    if (kerned == unkerned)
+        QSKIP("the installed font does not kern this text");
+
+    TLCDScreen screen;
+    screen.resize(257, 41);
+    QFont appFont(QStringLiteral("Liberation Sans"), 8);
+    appFont.setStyleStrategy(QFont::PreferNoShaping);
+    screen.setFont(appFont);
+    screen.setLines({text});
+    QCOMPARE(screen.textColumns(), unkerned);
 }
 
 void TestLCDScreen::testBlanksAreUnlitAndLettersLit()
