@@ -187,8 +187,8 @@ void TestLCDScreen::testTextColumnsAreTheFontAdvance()
     QVERIFY(screen.textColumns() > screen.matrixSize().width());
 }
 
-// The application's font lays text out without shaping: the banner adds no antialiasing to
-// that strategy and sets its letters unkerned, as the window's labels are.
+// The application's font lays text out without shaping: the banner turns antialiasing off on
+// top of that strategy, not in its place, and sets its letters unkerned, as the labels are.
 void TestLCDScreen::testTextKeepsTheFontsLayoutStrategy()
 {
     const QString text = QStringLiteral("Tester AT");
