@@ -9,12 +9,12 @@
 // frames ("banner_image_bytes=").
 
 #include "BareWindow.h"
-#include "ErrorReport.h"
-#include "LCDAnimator.h"
-#include "LCDScreen.h"
-#include "ParallelPortModel.h"
 #include "Probe.h"
-#include "Unit1.h"
+#include "port/ParallelPortModel.h"
+#include "startup/ErrorReport.h"
+#include "window/LCDAnimator.h"
+#include "window/LCDScreen.h"
+#include "window/TesterWindow.h"
 
 #include <QApplication>
 

@@ -1,11 +1,11 @@
 // The port path: TIOport over the in-memory model against the floor of a bare virtual call, and
 // the ppdev space over a device that answers every ioctl at once, against those ioctls alone.
 
-#include "IOSpace.h"
-#include "IOport.h"
-#include "ParallelPort.h"
-#include "ParallelPortModel.h"
-#include "PpdevIOSpace.h"
+#include "port/IOSpace.h"
+#include "port/IOport.h"
+#include "port/ParallelPort.h"
+#include "port/ParallelPortModel.h"
+#include "port/PpdevIOSpace.h"
 
 #include <benchmark/benchmark.h>
 

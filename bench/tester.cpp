@@ -7,13 +7,13 @@
 //   bench-tester --beat N        starts the effect after bench::SettleMs and prints the periods
 //                                of N ticks (data register writes) and of the banner's frames
 
-#include "Application.h"
-#include "ErrorReport.h"
-#include "ParallelPort.h"
-#include "ParallelPortModel.h"
 #include "Probe.h"
-#include "TesterSession.h"
-#include "Unit1.h"
+#include "app/TesterSession.h"
+#include "port/ParallelPort.h"
+#include "port/ParallelPortModel.h"
+#include "startup/Application.h"
+#include "startup/ErrorReport.h"
+#include "window/TesterWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>

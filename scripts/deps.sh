@@ -1,15 +1,20 @@
 # Installs the Debian packages the project needs that are not there yet.
 # Sourced by ./run and ./test; as root it calls apt-get, otherwise through sudo.
 
-PROJECT_PACKAGES=(
+# What building and running the two programs need: ./run installs these only.
+RUN_PACKAGES=(
     # the build; Qt's CMake files look for pkg-config
     cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-    fonts-liberation2 fontconfig     # the window's font; tests/hardware asks fc-match for it
+    fonts-liberation2 fontconfig     # the window's font
+)
+
+# What the tests, the analysis and the benchmark add: ./test and bench/run install these too.
+TEST_PACKAGES=(
     clang libclang-rt-14-dev         # the fuzz target, built with clang and libFuzzer
     clang-tidy                       # ./test's static analysis
     libbenchmark-dev                 # bench/
     xvfb xdotool imagemagick sigrok-cli python3 # tests/e2e (bench/ too: Xvfb, xdotool)
-    qemu-system-x86 cpio             # tests/hardware
+    qemu-system-x86 cpio             # tests/hardware (fc-match finds the font for it)
     # tests/package (cpack runs file; ./test reads ctest's JUnit report with xmllint)
     dpkg-dev file desktop-file-utils mandoc libxml2-utils libcap2-bin
     binutils                         # tests/package reads the binaries' RUNPATH with readelf
@@ -23,9 +28,10 @@ missing_packages() {
     done
 }
 
+# ensure_packages [PACKAGE...]: installs those of the given packages that are missing.
 ensure_packages() {
     local missing
-    mapfile -t missing < <(missing_packages "${PROJECT_PACKAGES[@]}" "$@")
+    mapfile -t missing < <(missing_packages "$@")
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing: ${missing[*]}"
     local sudo=()
@@ -34,6 +40,9 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
         "${missing[@]}"
 }
+
+ensure_run_packages() { ensure_packages "${RUN_PACKAGES[@]}"; }
+ensure_test_packages() { ensure_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "$@"; }
 
 # configure_and_build DIR [TARGET...] [-- CMAKE_ARGS...]
 configure_and_build() {

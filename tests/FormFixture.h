@@ -3,12 +3,12 @@
 // A tester window over the recording parallel-port model, shown on the offscreen platform,
 // with the errors it reports collected instead of shown.
 
-#include "ALed.h"
-#include "IOport.h"
-#include "ParallelPort.h"
-#include "ParallelPortModel.h"
 #include "PortTrace.h"
-#include "Unit1.h"
+#include "port/IOport.h"
+#include "port/ParallelPort.h"
+#include "port/ParallelPortModel.h"
+#include "window/LedIndicator.h"
+#include "window/TesterWindow.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

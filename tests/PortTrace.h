@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParallelPortModel.h"
+#include "port/ParallelPortModel.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TraceWriter.h"
-#include "VcdWriter.h"
+#include "pins/TraceWriter.h"
+#include "pins/VcdWriter.h"
 
 #include <QTemporaryDir>
 

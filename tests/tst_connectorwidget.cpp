@@ -1,8 +1,8 @@
-#include "ConnectorGeometry.h"
-#include "ConnectorWidget.h"
-#include "ParallelPort.h"
-#include "ParallelPortModel.h"
 #include "PooledThreads.h"
+#include "pins/ConnectorGeometry.h"
+#include "pins/ConnectorWidget.h"
+#include "port/ParallelPort.h"
+#include "port/ParallelPortModel.h"
 
 #include <QScreen>
 #include <QTest>

@@ -1,8 +1,8 @@
 // The direct backend may only ever be exercised where the kernel refuses the port: a child
 // process drops CAP_SYS_RAWIO before it touches the backend, so no port instruction can run
 // against this machine's real ports.
-#include "DetachedStart.h"
-#include "DirectIOSpace.h"
+#include "port/DetachedStart.h"
+#include "port/DirectIOSpace.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

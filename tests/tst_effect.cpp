@@ -2,8 +2,8 @@
 // it meets the other buttons.
 
 #include "FormFixture.h"
-#include "LCDScreen.h"
 #include "ProgrammerStandIn.h"
+#include "window/LCDScreen.h"
 
 #include <QGroupBox>
 #include <QScopeGuard>

@@ -1,7 +1,7 @@
-#include "IOport.h"
-#include "ParallelPort.h"
-#include "ParallelPortModel.h"
 #include "PortTrace.h"
+#include "port/IOport.h"
+#include "port/ParallelPort.h"
+#include "port/ParallelPortModel.h"
 
 #include <QTest>
 

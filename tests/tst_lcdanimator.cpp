@@ -1,5 +1,5 @@
-#include "LCDAnimator.h"
-#include "LCDScreen.h"
+#include "window/LCDAnimator.h"
+#include "window/LCDScreen.h"
 
 #include <QSignalSpy>
 #include <QTest>

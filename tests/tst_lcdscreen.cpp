@@ -1,4 +1,4 @@
-#include "LCDScreen.h"
+#include "window/LCDScreen.h"
 
 #include <QFontMetrics>
 #include <QImage>

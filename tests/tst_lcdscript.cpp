@@ -1,4 +1,4 @@
-#include "LCDScript.h"
+#include "window/LCDScript.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "OutputFile.h"
+#include "pins/OutputFile.h"
 
 #include <QDir>
 #include <QFile>

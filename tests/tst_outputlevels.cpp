@@ -1,5 +1,5 @@
-#include "OutputLevels.h"
-#include "ParallelPort.h"
+#include "pins/OutputLevels.h"
+#include "port/ParallelPort.h"
 
 #include <QTest>
 

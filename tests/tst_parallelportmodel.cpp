@@ -1,5 +1,5 @@
-#include "ParallelPort.h"
-#include "ParallelPortModel.h"
+#include "port/ParallelPort.h"
+#include "port/ParallelPortModel.h"
 
 #include <QSet>
 #include <QTest>

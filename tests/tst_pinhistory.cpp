@@ -1,4 +1,4 @@
-#include "PinHistory.h"
+#include "pins/PinHistory.h"
 
 #include <QTest>
 

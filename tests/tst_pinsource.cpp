@@ -1,12 +1,12 @@
 // The two sources of the connector's pin levels: the in-memory port's, and a real port read
 // back after every write and polled while watched.
 
-#include "IOport.h"
-#include "ModelPinSource.h"
-#include "ParallelPort.h"
-#include "ParallelPortModel.h"
-#include "ReadBackPinSource.h"
-#include "Unit1.h"
+#include "pins/ModelPinSource.h"
+#include "pins/ReadBackPinSource.h"
+#include "port/IOport.h"
+#include "port/ParallelPort.h"
+#include "port/ParallelPortModel.h"
+#include "window/TesterWindow.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

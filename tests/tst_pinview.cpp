@@ -1,11 +1,11 @@
-#include "ConnectorGeometry.h"
-#include "ConnectorWidget.h"
-#include "ModelPinSource.h"
-#include "ParallelPort.h"
-#include "ParallelPortModel.h"
-#include "PinHistory.h"
-#include "PinView.h"
-#include "ReadBackPinSource.h"
+#include "pins/ConnectorGeometry.h"
+#include "pins/ConnectorWidget.h"
+#include "pins/ModelPinSource.h"
+#include "pins/PinHistory.h"
+#include "pins/PinView.h"
+#include "pins/ReadBackPinSource.h"
+#include "port/ParallelPort.h"
+#include "port/ParallelPortModel.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // What the user is told when the port cannot be used: each failure leads to its reason, and
 // each reason names its remedy in Portuguese (the window's box) and English (standard error).
-#include "PortAdvice.h"
+#include "app/PortAdvice.h"
 
 #include <QTest>
 

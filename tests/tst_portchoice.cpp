@@ -1,7 +1,7 @@
 // Finding the parallel ports in /proc, /dev and /sys, choosing one, and the command line that
 // steers the choice, over temporary trees laid out as the kernel lays them out.
-#include "Options.h"
-#include "PortChoice.h"
+#include "app/Options.h"
+#include "app/PortChoice.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,13 +2,13 @@
 // exactly as it reaches the recording model, and claiming, releasing and refusing must follow
 // the driver's rules.
 #include "FormFixture.h"
-#include "IOport.h"
-#include "ParallelPort.h"
-#include "ParallelPortModel.h"
 #include "PortTrace.h"
-#include "PpdevIOSpace.h"
 #include "ProgrammerStandIn.h"
-#include "Unit1.h"
+#include "port/IOport.h"
+#include "port/ParallelPort.h"
+#include "port/ParallelPortModel.h"
+#include "port/PpdevIOSpace.h"
+#include "window/TesterWindow.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

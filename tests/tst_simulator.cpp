@@ -1,12 +1,12 @@
-#include "ConnectorGeometry.h"
-#include "ConnectorWidget.h"
-#include "ParallelPort.h"
-#include "PinView.h"
 #include "RecordingFiles.h"
-#include "Simulator.h"
-#include "TraceWriter.h"
-#include "Unit1.h"
-#include "VcdWriter.h"
+#include "pins/ConnectorGeometry.h"
+#include "pins/ConnectorWidget.h"
+#include "pins/PinView.h"
+#include "pins/TraceWriter.h"
+#include "pins/VcdWriter.h"
+#include "port/ParallelPort.h"
+#include "sim/Simulator.h"
+#include "window/TesterWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,15 +2,15 @@
 // the window's own accesses, the waveform of the registers read back, and nothing of this
 // when it is not asked for.
 
-#include "ConnectorWidget.h"
-#include "ModelPinSource.h"
-#include "ParallelPort.h"
-#include "ParallelPortModel.h"
-#include "PinView.h"
 #include "PortTrace.h"
-#include "ReadBackPinSource.h"
 #include "RecordingFiles.h"
-#include "TesterSession.h"
+#include "app/TesterSession.h"
+#include "pins/ConnectorWidget.h"
+#include "pins/ModelPinSource.h"
+#include "pins/PinView.h"
+#include "pins/ReadBackPinSource.h"
+#include "port/ParallelPort.h"
+#include "port/ParallelPortModel.h"
 
 #include <QAbstractButton>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "OutputLevels.h"
-#include "PinHistory.h"
-#include "TimelineWidget.h"
+#include "pins/OutputLevels.h"
+#include "pins/PinHistory.h"
+#include "pins/TimelineWidget.h"
 
 #include <QEventLoop>
 #include <QScreen>

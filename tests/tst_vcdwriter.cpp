@@ -1,7 +1,7 @@
-#include "ModelPinSource.h"
-#include "ParallelPort.h"
-#include "ParallelPortModel.h"
-#include "VcdWriter.h"
+#include "pins/ModelPinSource.h"
+#include "pins/VcdWriter.h"
+#include "port/ParallelPort.h"
+#include "port/ParallelPortModel.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
-#include "ALed.h"
 #include "FormFixture.h"
-#include "LCDAnimator.h"
-#include "LCDScreen.h"
+#include "window/LCDAnimator.h"
+#include "window/LCDScreen.h"
+#include "window/LedIndicator.h"
 
 #include <QApplication>
 #include <QGroupBox>

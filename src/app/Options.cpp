@@ -1,7 +1,7 @@
-#include "Options.h"
+#include "app/Options.h"
 
-#include "PortChoice.h"
-#include "SessionOptions.h"
+#include "app/PortChoice.h"
+#include "app/SessionOptions.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "PortAdvice.h"
+#include "app/PortAdvice.h"
 
 #include <grp.h>
 #include <pwd.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PortChoice.h"
-#include "PpdevIOSpace.h"
+#include "app/PortChoice.h"
+#include "port/PpdevIOSpace.h"
 
 #include <QString>
 #include <QStringList>

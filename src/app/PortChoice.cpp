@@ -1,4 +1,4 @@
-#include "PortChoice.h"
+#include "app/PortChoice.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Privileges.h"
+#include "app/Privileges.h"
 
 #include <linux/capability.h>
 #include <sys/prctl.h>

@@ -1,8 +1,8 @@
-#include "TesterSession.h"
+#include "app/TesterSession.h"
 
-#include "PinView.h"
-#include "ReadBackPinSource.h"
-#include "Recordings.h"
+#include "pins/PinView.h"
+#include "pins/ReadBackPinSource.h"
+#include "pins/Recordings.h"
 
 TesterSession::TesterSession(IOSpace& port, TForm1::ErrorHandler report, bool pins,
                              std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWriter> vcd)

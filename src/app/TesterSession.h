@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TraceWriter.h"
-#include "Unit1.h"
-#include "VcdWriter.h"
+#include "pins/TraceWriter.h"
+#include "pins/VcdWriter.h"
+#include "window/TesterWindow.h"
 
 #include <memory>
 

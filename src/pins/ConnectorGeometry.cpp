@@ -1,4 +1,4 @@
-#include "ConnectorGeometry.h"
+#include "pins/ConnectorGeometry.h"
 
 #include <cmath>
 #include <utility>

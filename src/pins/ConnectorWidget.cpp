@@ -1,8 +1,8 @@
-#include "ConnectorWidget.h"
+#include "pins/ConnectorWidget.h"
 
-#include "ConnectorGeometry.h"
-#include "ParallelPort.h"
-#include "ParallelPortModel.h"
+#include "pins/ConnectorGeometry.h"
+#include "port/ParallelPort.h"
+#include "port/ParallelPortModel.h"
 
 #include <QEvent>
 #include <QImage>

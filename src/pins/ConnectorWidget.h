@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OutputLevels.h"
-#include "PinLevels.h"
+#include "pins/OutputLevels.h"
+#include "pins/PinLevels.h"
 
 #include <QPixmap>
 #include <QWidget>

@@ -1,7 +1,7 @@
-#include "ModelPinSource.h"
+#include "pins/ModelPinSource.h"
 
-#include "ParallelPort.h"
-#include "ParallelPortModel.h"
+#include "port/ParallelPort.h"
+#include "port/ParallelPortModel.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PinSource.h"
+#include "pins/PinSource.h"
 
 class ParallelPortModel;
 

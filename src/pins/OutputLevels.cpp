@@ -1,6 +1,6 @@
-#include "OutputLevels.h"
+#include "pins/OutputLevels.h"
 
-#include "ParallelPortModel.h"
+#include "port/ParallelPortModel.h"
 
 namespace OutputLevels {
 

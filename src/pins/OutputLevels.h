@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParallelPort.h"
+#include "port/ParallelPort.h"
 
 #include <QString>
 

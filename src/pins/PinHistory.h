@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OutputLevels.h"
+#include "pins/OutputLevels.h"
 
 #include <QtGlobal>
 

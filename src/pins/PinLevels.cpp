@@ -1,7 +1,7 @@
-#include "PinLevels.h"
+#include "pins/PinLevels.h"
 
-#include "ParallelPort.h"
-#include "ParallelPortModel.h"
+#include "port/ParallelPort.h"
+#include "port/ParallelPortModel.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "PinSource.h"
+#include "pins/PinSource.h"
 
 #include <chrono>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PinLevels.h"
+#include "pins/PinLevels.h"
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
-#include "PinView.h"
+#include "pins/PinView.h"
 
-#include "ConnectorWidget.h"
-#include "PinSource.h"
-#include "TimelineWidget.h"
+#include "pins/ConnectorWidget.h"
+#include "pins/PinSource.h"
+#include "pins/TimelineWidget.h"
 
 #include <QEvent>
 #include <QLabel>

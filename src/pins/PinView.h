@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PinHistory.h"
+#include "pins/PinHistory.h"
 
 #include <QWidget>
 

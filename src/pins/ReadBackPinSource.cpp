@@ -1,7 +1,7 @@
-#include "ReadBackPinSource.h"
+#include "pins/ReadBackPinSource.h"
 
-#include "ParallelPort.h"
-#include "ParallelPortModel.h"
+#include "port/ParallelPort.h"
+#include "port/ParallelPortModel.h"
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IOSpace.h"
-#include "PinSource.h"
+#include "pins/PinSource.h"
+#include "port/IOSpace.h"
 
 #include <functional>
 #include <optional>

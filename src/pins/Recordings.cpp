@@ -1,7 +1,7 @@
-#include "Recordings.h"
+#include "pins/Recordings.h"
 
-#include "TraceWriter.h"
-#include "VcdWriter.h"
+#include "pins/TraceWriter.h"
+#include "pins/VcdWriter.h"
 
 bool finishRecordings(TraceWriter* trace, VcdWriter* vcd)
 {

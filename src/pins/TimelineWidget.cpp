@@ -1,9 +1,9 @@
-#include "TimelineWidget.h"
+#include "pins/TimelineWidget.h"
 
-#include "ConnectorGeometry.h"
-#include "OutputLevels.h"
-#include "ParallelPort.h"
-#include "PinHistory.h"
+#include "pins/ConnectorGeometry.h"
+#include "pins/OutputLevels.h"
+#include "pins/PinHistory.h"
+#include "port/ParallelPort.h"
 
 #include <QImage>
 #include <QPaintEvent>

@@ -1,7 +1,7 @@
-#include "TraceWriter.h"
+#include "pins/TraceWriter.h"
 
-#include "OutputLevels.h"
-#include "ParallelPortModel.h"
+#include "pins/OutputLevels.h"
+#include "port/ParallelPortModel.h"
 
 std::unique_ptr<TraceWriter> TraceWriter::open(const QString& path, QString* error)
 {

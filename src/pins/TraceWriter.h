@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OutputFile.h"
+#include "pins/OutputFile.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "VcdWriter.h"
+#include "pins/VcdWriter.h"
 
-#include "OutputLevels.h"
-#include "ParallelPort.h"
-#include "ParallelPortModel.h"
-#include "PinSource.h"
+#include "pins/OutputLevels.h"
+#include "pins/PinSource.h"
+#include "port/ParallelPort.h"
+#include "port/ParallelPortModel.h"
 
 #include <QDateTime>
 

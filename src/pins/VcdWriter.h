@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OutputFile.h"
-#include "PinLevels.h"
+#include "pins/OutputFile.h"
+#include "pins/PinLevels.h"
 
 #include <QObject>
 #include <QString>

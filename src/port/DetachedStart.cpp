@@ -1,6 +1,6 @@
-#include "DetachedStart.h"
+#include "port/DetachedStart.h"
 
-#include "DirectIOSpace.h"
+#include "port/DirectIOSpace.h"
 
 #include <QFile>
 

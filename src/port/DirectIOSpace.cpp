@@ -1,4 +1,4 @@
-#include "DirectIOSpace.h"
+#include "port/DirectIOSpace.h"
 
 #include <cerrno>
 

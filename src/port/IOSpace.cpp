@@ -1,4 +1,4 @@
-#include "IOSpace.h"
+#include "port/IOSpace.h"
 
 PortRefused::PortRefused()
     : std::runtime_error("Privileged instruction")

@@ -1,6 +1,6 @@
-#include "IOport.h"
+#include "port/IOport.h"
 
-#include "IOSpace.h"
+#include "port/IOSpace.h"
 
 TIOport::TIOport(IOSpace& space, QObject* parent)
     : QObject(parent)

@@ -1,6 +1,6 @@
-#include "ParallelPortModel.h"
+#include "port/ParallelPortModel.h"
 
-#include "ParallelPort.h"
+#include "port/ParallelPort.h"
 
 #include <QStringBuilder>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IOSpace.h"
+#include "port/IOSpace.h"
 
 #include <QString>
 

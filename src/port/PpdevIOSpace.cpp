@@ -1,4 +1,4 @@
-#include "PpdevIOSpace.h"
+#include "port/PpdevIOSpace.h"
 
 #include <QFile>
 

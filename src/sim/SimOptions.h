@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ExitStatus.h"
+#include "startup/ExitStatus.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,11 +1,11 @@
-#include "Simulator.h"
+#include "sim/Simulator.h"
 
-#include "ErrorReport.h"
-#include "PinView.h"
-#include "Recordings.h"
-#include "TraceWriter.h"
-#include "Unit1.h"
-#include "VcdWriter.h"
+#include "pins/PinView.h"
+#include "pins/Recordings.h"
+#include "pins/TraceWriter.h"
+#include "pins/VcdWriter.h"
+#include "startup/ErrorReport.h"
+#include "window/TesterWindow.h"
 
 Simulator::Simulator(std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWriter> vcd)
     : m_trace(std::move(trace))

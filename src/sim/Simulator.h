@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ModelPinSource.h"
-#include "ParallelPortModel.h"
-#include "TraceWriter.h"
-#include "VcdWriter.h"
+#include "pins/ModelPinSource.h"
+#include "pins/TraceWriter.h"
+#include "pins/VcdWriter.h"
+#include "port/ParallelPortModel.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
-#include "Application.h"
-#include "SimOptions.h"
-#include "Simulator.h"
-#include "TerminationSignals.h"
-#include "TraceWriter.h"
-#include "VcdWriter.h"
+#include "pins/TraceWriter.h"
+#include "pins/VcdWriter.h"
+#include "sim/SimOptions.h"
+#include "sim/Simulator.h"
+#include "startup/Application.h"
+#include "startup/TerminationSignals.h"
 
 #include <QApplication>
 #include <QFileInfo>

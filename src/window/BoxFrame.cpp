@@ -1,4 +1,4 @@
-#include "BoxFrame.h"
+#include "window/BoxFrame.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "EffectStepper.h"
+#include "window/EffectStepper.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "LCDAnimator.h"
+#include "window/LCDAnimator.h"
 
-#include "LCDScreen.h"
+#include "window/LCDScreen.h"
 
 #include <QTimer>
 

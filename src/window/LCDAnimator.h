@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LCDScript.h"
+#include "window/LCDScript.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "Programmer.h"
+#include "window/Programmer.h"
 
-#include "DetachedStart.h"
+#include "port/DetachedStart.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "RadioGroupBox.h"
+#include "window/RadioGroupBox.h"
 
 #include <QChildEvent>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "StrToInt.h"
+#include "window/StrToInt.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // and that writing converts to the same number. A plain reference parser over 64-bit
 // integers decides independently which texts are integers.
 
-#include "StrToInt.h"
+#include "window/StrToInt.h"
 
 #include <QString>
 

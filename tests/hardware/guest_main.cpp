@@ -12,17 +12,17 @@
 //
 // The program refuses to run anywhere but in the emulated PC: port instructions on a real
 // machine would reach its real hardware.
-#include "DirectIOSpace.h"
-#include "IOport.h"
-#include "ParallelPort.h"
-#include "ParallelPortModel.h"
-#include "PinView.h"
-#include "PortAdvice.h"
-#include "PortChoice.h"
-#include "PpdevIOSpace.h"
-#include "Privileges.h"
-#include "TesterSession.h"
-#include "Unit1.h"
+#include "app/PortAdvice.h"
+#include "app/PortChoice.h"
+#include "app/Privileges.h"
+#include "app/TesterSession.h"
+#include "pins/PinView.h"
+#include "port/DirectIOSpace.h"
+#include "port/IOport.h"
+#include "port/ParallelPort.h"
+#include "port/ParallelPortModel.h"
+#include "port/PpdevIOSpace.h"
+#include "window/TesterWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "ALed.h"
+#include "window/LedIndicator.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "ExitStatus.h"
+#include "startup/ExitStatus.h"
 
 namespace ExitStatus {
 

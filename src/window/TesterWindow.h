@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EffectStepper.h"
+#include "window/EffectStepper.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "ErrorReport.h"
+#include "startup/ErrorReport.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "TerminationSignals.h"
+#include "startup/TerminationSignals.h"
 
 #include <QSocketNotifier>
 

@@ -1,4 +1,4 @@
-#include "Application.h"
+#include "startup/Application.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,5 +1,5 @@
-#include "ALed.h"
 #include "PooledThreads.h"
+#include "window/LedIndicator.h"
 
 #include <QPixmapCache>
 #include <QSignalSpy>
@@ -223,4 +223,4 @@ void TestALed::testPaintsWholeOnItsOwnThread()
 }
 
 QTEST_MAIN(TestALed)
-#include "tst_aled.moc"
+#include "tst_ledindicator.moc"

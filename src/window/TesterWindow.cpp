@@ -1,12 +1,12 @@
-#include "Unit1.h"
+#include "window/TesterWindow.h"
 
-#include "ALed.h"
-#include "IOport.h"
-#include "LCDAnimator.h"
-#include "ParallelPort.h"
-#include "Programmer.h"
-#include "StrToInt.h"
-#include "ui_Unit1.h"
+#include "port/IOport.h"
+#include "port/ParallelPort.h"
+#include "ui_TesterWindow.h"
+#include "window/LCDAnimator.h"
+#include "window/LedIndicator.h"
+#include "window/Programmer.h"
+#include "window/StrToInt.h"
 
 #include <QPainter>
 #include <QTimer>
