@@ -10,11 +10,15 @@ RUN_PACKAGES=(
 
 # What the tests, the analysis and the benchmark add: ./test and bench/run install these too.
 TEST_PACKAGES=(
-    clang libclang-rt-14-dev         # the fuzz target, built with clang and libFuzzer
+    # the fuzz target, built with clang and libFuzzer; libclang-rt-dev is the runtime of the
+    # release's default clang (14 on Debian 12, 19 on Debian 13)
+    clang libclang-rt-dev
     clang-tidy                       # ./test's static analysis
     libbenchmark-dev                 # bench/
     xvfb xdotool imagemagick sigrok-cli python3 # tests/e2e (bench/ too: Xvfb, xdotool)
-    qemu-system-x86 cpio             # tests/hardware (fc-match finds the font for it)
+    # tests/hardware (fc-match finds the font for it; Debian 13's kernel modules are xz files)
+    qemu-system-x86 cpio xz-utils
+    weston qt6-wayland               # tests/e2e: both programs under a headless Wayland compositor
     # tests/package (cpack runs file; ./test reads ctest's JUnit report with xmllint)
     dpkg-dev file desktop-file-utils mandoc libxml2-utils libcap2-bin
     binutils                         # tests/package reads the binaries' RUNPATH with readelf
