@@ -1,13 +1,13 @@
-# In a build directory of its own (./test uses build-tidy/), clang-tidy checks every source of
-# src/ with the checked-in .clang-tidy as it is compiled: a finding fails that file's build, and
-# only what changed is checked again. CMakeLists.txt clears CMAKE_CXX_CLANG_TIDY after src/,
+# In a build directory of its own (the preset tidy: build-tidy/), clang-tidy checks every
+# source of src/ with the checked-in .clang-tidy as it is compiled: a finding fails that file's
+# build, and only what changed is checked again. CMakeLists.txt clears CMAKE_CXX_CLANG_TIDY after src/,
 # so tests and benchmarks are not checked.
 option(TESTER_CLANG_TIDY "Check src/ with clang-tidy while building it" OFF)
 if(TESTER_CLANG_TIDY)
     if(CMAKE_BINARY_DIR STREQUAL PROJECT_SOURCE_DIR)
         message(FATAL_ERROR "TESTER_CLANG_TIDY needs a build directory of its own")
     endif()
-    find_program(TESTER_CLANG_TIDY_EXE NAMES clang-tidy clang-tidy-14 REQUIRED)
+    find_program(TESTER_CLANG_TIDY_EXE NAMES clang-tidy REQUIRED)
     set(CMAKE_CXX_CLANG_TIDY ${TESTER_CLANG_TIDY_EXE} --quiet --warnings-as-errors=*)
     # The build tree's own configuration, for the sources moc generates here: each target's
     # mocs_compilation.cpp is nothing but includes of moc's .cpp files (how moc works, not a

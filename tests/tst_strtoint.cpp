@@ -62,6 +62,10 @@ void TestStrToInt::testInvalid_data()
     QTest::newRow("above int max") << "2147483648";
     QTest::newRow("below int min") << "-2147483649";
     QTest::newRow("hex above 32 bits") << "$100000000";
+    // Past 64 bits a digit loop that checks the range only at its end wraps around to 1.
+    QTest::newRow("hex past 64 bits") << "$10000000000000001";
+    QTest::newRow("0x past 64 bits") << "0x10000000000000001";
+    QTest::newRow("decimal past 64 bits") << "18446744073709551617";
     QTest::newRow("not hex digit") << "$FG";
     QTest::newRow("leading tab") << "\t1";
     QTest::newRow("arabic-indic digits") << QString::fromUtf8("١٢");
