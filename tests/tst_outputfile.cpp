@@ -42,15 +42,32 @@ struct Fifo {
         reader = -1;
     }
     /// What the writer has put in the FIFO since the last call.
-    QByteArray take()
+    QByteArray take() { return takeFrom(reader); }
+
+    static QByteArray takeFrom(int fd)
     {
         QByteArray got;
         char chunk[65536];
         ssize_t n = 0;
-        while ((n = ::read(reader, chunk, sizeof chunk)) > 0)
+        while ((n = ::read(fd, chunk, sizeof chunk)) > 0)
             got.append(chunk, n);
         return got;
     }
+
+    /// A read end of the FIFO at @p path, for as long as it lives.
+    struct Reader {
+        int fd;
+        explicit Reader(const QString& path)
+            : fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
+        {
+            if (fd < 0)
+                qFatal("cannot open a FIFO for reading");
+        }
+        ~Reader() { ::close(fd); }
+        Reader(const Reader&) = delete;
+        Reader& operator=(const Reader&) = delete;
+        QByteArray take() { return takeFrom(fd); }
+    };
 };
 
 QByteArray fileText(const QString& path)
@@ -77,6 +94,9 @@ private slots:
     void testSlowReaderGetsEverythingThroughTheEventLoop();
     void testFifoWaitsForItsReader();
     void testMovedFileGoesOn();
+    void testFifoSwappedWhileWaitingIsNotFollowed();
+    void testExistingFile_data();
+    void testExistingFile();
 };
 
 void TestOutputFile::initTestCase()
@@ -273,6 +293,70 @@ void TestOutputFile::testMovedFileGoesOn()
     file->write("two\n");
     QVERIFY(file->close());
     QCOMPARE(fileText(moved), QByteArray("one\ntwo\n"));
+}
+
+void TestOutputFile::testFifoSwappedWhileWaitingIsNotFollowed()
+{
+    // The FIFO found at open is the one written once its reader comes, even when its name has
+    // been given to another FIFO, with a reader of its own, in the meantime.
+    Fifo fifo;
+    QString error;
+    auto file = OutputFile::open(fifo.path, QStringLiteral("the waveform"), &error);
+    QVERIFY2(file, qPrintable(error));
+    file->write("for the FIFO that was opened\n");
+
+    const QString moved = fifo.dir.filePath(QStringLiteral("moved"));
+    QVERIFY(QFile::rename(fifo.path, moved));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo.path).constData(), 0600) == 0);
+    Fifo::Reader swapped(fifo.path);
+    // Longer than the wait between two tries for a reader.
+    QTest::qWait(350);
+    QCOMPARE(swapped.take(), QByteArray());
+
+    Fifo::Reader original(moved);
+    QByteArray got;
+    QTRY_COMPARE_WITH_TIMEOUT((got += original.take(), got),
+                              QByteArray("for the FIFO that was opened\n"), 10000);
+    file->write("and after\n");
+    QVERIFY(file->close());
+    QCOMPARE(original.take(), QByteArray("and after\n"));
+    QCOMPARE(swapped.take(), QByteArray());
+}
+
+void TestOutputFile::testExistingFile_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("writable: emptied") << 0644 << true;
+    QTest::newRow("read-only: refused, kept as it was") << 0444 << false;
+}
+
+void TestOutputFile::testExistingFile()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, opens);
+    if (!opens && ::geteuid() == 0)
+        QSKIP("root writes to read-only files");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.vcd"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("what was there before\n");
+    }
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+    QString error;
+    auto file = OutputFile::open(path, QStringLiteral("the waveform"), &error);
+    QCOMPARE(bool(file), opens);
+    if (!file) {
+        QVERIFY2(error.contains(path), qPrintable(error));
+        QCOMPARE(fileText(path), QByteArray("what was there before\n"));
+        return;
+    }
+    QCOMPARE(fileText(path), QByteArray());
+    file->write("new\n");
+    QVERIFY(file->close());
+    QCOMPARE(fileText(path), QByteArray("new\n"));
 }
 
 QTEST_GUILESS_MAIN(TestOutputFile)

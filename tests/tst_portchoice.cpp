@@ -73,6 +73,8 @@ private slots:
     void testChoice();
     void testLockdownMode_data();
     void testLockdownMode();
+    void testPortDeviceName_data();
+    void testPortDeviceName();
     void testOptions_data();
     void testOptions();
 };
@@ -180,6 +182,31 @@ void TestPortChoice::testLockdownMode()
     if (!content.isEmpty())
         machine.write(QStringLiteral("/sys/kernel/security/lockdown"), content);
     QCOMPARE(lockdownMode(machine.root()), mode);
+}
+
+void TestPortChoice::testPortDeviceName_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("first port") << "/dev/parport0" << true;
+    QTest::newRow("two digits") << "/dev/parport12" << true;
+    QTest::newRow("trailing newline") << "/dev/parport0\n" << false;
+    QTest::newRow("leading newline") << "\n/dev/parport0" << false;
+    QTest::newRow("newline inside") << "/dev/parport0\n/dev/watchdog" << false;
+    QTest::newRow("trailing blank") << "/dev/parport0 " << false;
+    QTest::newRow("no number") << "/dev/parport" << false;
+    QTest::newRow("relative") << "parport0" << false;
+    QTest::newRow("another device") << "/dev/watchdog" << false;
+    QTest::newRow("a path through it") << "/dev/parport0/../watchdog" << false;
+}
+
+// --port names a ppdev device and nothing else: the whole string must match.
+void TestPortChoice::testPortDeviceName()
+{
+    QFETCH(QString, device);
+    QFETCH(bool, accepted);
+    QCOMPARE(isPortDeviceName(device), accepted);
 }
 
 void TestPortChoice::testOptions_data()

@@ -81,7 +81,9 @@ QString hex(quint32 value)
 
 bool isPortDeviceName(const QString& device)
 {
-    static const QRegularExpression form(QStringLiteral("^/dev/parport[0-9]+$"));
+    // The whole name must match: "$" alone would also let a trailing newline through.
+    static const QRegularExpression form(
+        QRegularExpression::anchoredPattern(QStringLiteral("/dev/parport[0-9]+")));
     return form.match(device).hasMatch();
 }
 

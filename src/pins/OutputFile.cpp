@@ -24,10 +24,54 @@ QString reasonOf(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-bool isFifo(const QByteArray& path)
+QByteArray procPath(int fd)
 {
-    struct stat st {};
-    return ::stat(path.constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+    return QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd);
+}
+
+// Opens @p path for writing, resolving the name once. An existing file is taken by an O_PATH
+// descriptor that is then opened through /proc: what is checked and written is the file that
+// was found, whatever the name leads to afterwards. A FIFO without a reader yet is kept as
+// that O_PATH descriptor in @p fifo, to be opened through /proc again once a reader comes. A
+// regular file is emptied only after it was opened and found to be one.
+int openPath(const QByteArray& path, int* fifo, int* error)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int found = ::open(path.constData(), O_PATH | O_CLOEXEC);
+        if (found < 0 && errno == ENOENT) {
+            const int fd = ::open(path.constData(), OpenFlags | O_CREAT | O_EXCL, 0666);
+            if (fd >= 0 || errno != EEXIST) {
+                *error = errno;
+                return fd;
+            }
+            continue; // created by someone else in between: take it as found
+        }
+        if (found < 0) {
+            *error = errno;
+            return -1;
+        }
+        const int fd = ::open(procPath(found).constData(), OpenFlags);
+        *error = errno;
+        struct stat st {};
+        if (fd < 0) {
+            if (*error == ENXIO && ::fstat(found, &st) == 0 && S_ISFIFO(st.st_mode)) {
+                *fifo = found;
+                *error = 0;
+                return -1;
+            }
+            ::close(found);
+            return -1;
+        }
+        ::close(found);
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+            *error = errno;
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    *error = EEXIST;
+    return -1;
 }
 
 // Standard output as a descriptor of this program's own. A pipe, FIFO or terminal is opened
@@ -64,17 +108,14 @@ std::unique_ptr<OutputFile> OutputFile::open(const QString& path, const QString&
     const QString name = standardOutput ? QStringLiteral("standard output") : path;
     int restoreFlags = -1;
     int fd = -1;
+    int fifo = -1;
     int openError = 0;
     if (standardOutput) {
         fd = openStandardOutput(&restoreFlags);
         openError = errno;
     } else {
-        const QByteArray encoded = QFile::encodeName(path);
-        fd = ::open(encoded.constData(), OpenFlags | O_CREAT | O_TRUNC, 0666);
-        openError = errno;
         // A FIFO nobody reads yet: its reader may come once the window is open.
-        if (fd < 0 && openError == ENXIO && isFifo(encoded))
-            openError = 0;
+        fd = openPath(QFile::encodeName(path), &fifo, &openError);
     }
     if (fd < 0 && openError != 0) {
         if (error)
@@ -82,17 +123,16 @@ std::unique_ptr<OutputFile> OutputFile::open(const QString& path, const QString&
                 QStringLiteral("cannot write %1 to %2: %3").arg(what, name, reasonOf(openError));
         return nullptr;
     }
-    std::unique_ptr<OutputFile> file(
-        new OutputFile(fd, standardOutput ? QString() : path, name, what, bufferLimit));
+    std::unique_ptr<OutputFile> file(new OutputFile(fd, name, what, bufferLimit));
     file->m_restoreFlags = restoreFlags;
+    file->m_fifo = fifo;
     struct stat st {};
     file->m_regular = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     return file;
 }
 
-OutputFile::OutputFile(int fd, QString path, QString name, QString what, qsizetype bufferLimit)
+OutputFile::OutputFile(int fd, QString name, QString what, qsizetype bufferLimit)
     : m_fd(fd)
-    , m_path(std::move(path))
     , m_name(std::move(name))
     , m_what(std::move(what))
     , m_bufferLimit(bufferLimit)
@@ -159,13 +199,16 @@ void OutputFile::drain()
 
 void OutputFile::openForReader()
 {
-    const int fd = ::open(QFile::encodeName(m_path).constData(), OpenFlags);
+    // The FIFO found at open, not whatever has its name now.
+    const int fd = ::open(procPath(m_fifo).constData(), OpenFlags);
     if (fd < 0) {
         if (errno != ENXIO && errno != EINTR)
             fail(reasonOf(errno));
         return;
     }
     m_fd = fd;
+    ::close(m_fifo);
+    m_fifo = -1;
     if (m_readerWait)
         m_readerWait->stop();
     drain();
@@ -210,6 +253,10 @@ void OutputFile::release()
         m_writable->setEnabled(false);
     if (m_readerWait)
         m_readerWait->stop();
+    if (m_fifo >= 0) {
+        ::close(m_fifo);
+        m_fifo = -1;
+    }
     if (m_fd >= 0) {
         if (m_restoreFlags >= 0)
             ::fcntl(m_fd, F_SETFL, m_restoreFlags);
@@ -225,7 +272,7 @@ bool OutputFile::close(int timeoutMs)
     if (m_closed)
         return !failed();
     if (!failed() && pending() > 0) {
-        if (m_fd < 0)
+        if (m_fd < 0 && m_fifo >= 0)
             openForReader();
         if (m_fd < 0 && !failed())
             fail(QStringLiteral("no reader opened it"));

@@ -15,7 +15,8 @@ class QTimer;
  * Writing never blocks the caller. The descriptor is non-blocking; what a pipe, a FIFO or a
  * terminal does not take at once waits in a buffer that the event loop writes out as the
  * descriptor accepts it. A FIFO that has no reader yet is opened once one comes; until then
- * its data waits in the same buffer.
+ * its data waits in the same buffer. The path is looked up once: the file found then is the
+ * one written, even if the name is given to another file meanwhile.
  *
  * The first failure ends the recording: a write or the buffer's bound failing, the reader
  * going away, or the file losing its last name (a removed file takes its data with it). It is
@@ -59,7 +60,7 @@ public:
     qsizetype pending() const { return m_buffer.size() - m_written; }
 
 private:
-    OutputFile(int fd, QString path, QString name, QString what, qsizetype bufferLimit);
+    OutputFile(int fd, QString name, QString what, qsizetype bufferLimit);
 
     /// Writes from the buffer until it is empty or the descriptor would block.
     void drain();
@@ -71,7 +72,7 @@ private:
     bool lostLastName() const;
 
     int m_fd;
-    QString m_path; // empty for standard output
+    int m_fifo = -1; // the FIFO, held by an O_PATH descriptor while it waits for its reader
     QString m_name;
     QString m_what;
     qsizetype m_bufferLimit;
