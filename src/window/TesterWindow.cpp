@@ -6,10 +6,17 @@
 #include "window/LCDAnimator.h"
 #include "window/LedIndicator.h"
 #include "window/Programmer.h"
+#include "window/ScreenFit.h"
 #include "window/StrToInt.h"
 
+#include <QFontMetricsF>
+#include <QLineEdit>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
+
+#include <cmath>
 
 #include <exception>
 
@@ -48,6 +55,26 @@ QIcon closeGlyph(const QColor& colour, qreal ratio)
     return QIcon(pixmap);
 }
 
+// Where the form puts the window, in logical pixels.
+const QPoint FormPosition(276, 140);
+
+// A borderless edit box wide enough for its text, whatever the scale does to the font's
+// advances: a box of the form's width cut the "8" of "$378" at 200 %.
+void fitCaption(QLineEdit& caption)
+{
+    QStyleOptionFrame option;
+    option.initFrom(&caption);
+    option.lineWidth = 0;
+    const QRect contents =
+        caption.style()->subElementRect(QStyle::SE_LineEditContents, &option, &caption);
+    // The edit box keeps two pixels each side of its text and one for the cursor.
+    const int needed =
+        int(std::ceil(QFontMetricsF(caption.font()).horizontalAdvance(caption.text()))) + 5 +
+        (caption.width() - contents.width());
+    if (needed > caption.width())
+        caption.resize(needed, caption.height());
+}
+
 QString byteBoxText(qint32 value)
 {
     return QStringLiteral("$%1").arg(quint32(value), 2, 16, QLatin1Char('0')).toUpper();
@@ -64,7 +91,6 @@ TForm1::TForm1(IOSpace& space, ErrorHandler report, QWidget* parent)
     , m_animator(new TLCDAnimator(this))
 {
     ui->setupUi(this);
-    move(276, 140);
     // Labels take the size of their text.
     for (QLabel* label : findChildren<QLabel*>())
         label->adjustSize();
@@ -79,6 +105,7 @@ TForm1::TForm1(IOSpace& space, ErrorHandler report, QWidget* parent)
         // leave the cursor at the end; the caption reads from its start whenever at rest.
         caption->setCursorPosition(0);
         caption->installEventFilter(this);
+        fitCaption(*caption);
     }
 
     m_ioport->setObjectName(QStringLiteral("IOport"));
@@ -96,6 +123,7 @@ TForm1::TForm1(IOSpace& space, ErrorHandler report, QWidget* parent)
 
     connectControls();
     dispatch([this] { FormCreate(); });
+    ScreenFit::place(*this, FormPosition);
 }
 
 TForm1::~TForm1() = default;
