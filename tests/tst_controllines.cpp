@@ -156,8 +156,8 @@ void TestControlLines::testProgrammerThatCannotStartIsReported_data()
     QTest::addColumn<QString>("reason");
 
     QTest::newRow("none on the PATH")
-        << int(ProgrammerStandIn::Absent) << "No such file or directory";
-    QTest::newRow("not executable") << int(ProgrammerStandIn::NotExecutable) << "Permission denied";
+        << int(ProgrammerStandIn::Absent) << "arquivo ou diretório inexistente";
+    QTest::newRow("not executable") << int(ProgrammerStandIn::NotExecutable) << "permissão negada";
     QTest::newRow("Windows program without Wine")
         << int(ProgrammerStandIn::WindowsAlone)
         << "é um programa do Windows e o Wine não foi encontrado (para executá-lo: sudo apt "

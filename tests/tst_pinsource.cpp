@@ -197,26 +197,27 @@ void TestPinSource::testSourcesAgree_data()
 
     QTest::newRow("port left in input mode")
         << QStringList{} << QStringLiteral("input mode") << QList<int>{2, 3, 4, 5, 6, 7, 8, 9}
-        << QStringLiteral("D0–D7 não seguem o registo: porta em modo de entrada?");
+        << QStringLiteral("D0–D7 não seguem o registrador: porta em modo de entrada?");
     QTest::newRow("input mode, one line written high reads high")
         << QStringList{"BtnLED3"} << QStringLiteral("input mode") << QList<int>{2, 3, 5, 6, 7, 8, 9}
         << QStringLiteral(
-               "D0, D1, D3, D4, D5, D6, D7 não seguem o registo: porta em modo de entrada?");
+               "D0, D1, D3, D4, D5, D6, D7 não seguem o registrador: porta em modo de entrada?");
     QTest::newRow("a shorted line shows only while written high")
         << QStringList{"BtnLED4"} << QStringLiteral("D3 shorted to ground") << QList<int>{5}
-        << QStringLiteral("D3 não segue o registo: porta em modo de entrada?");
+        << QStringLiteral("D3 não segue o registrador: porta em modo de entrada?");
     QTest::newRow("a shorted line written low is not flagged")
         << QStringList{"BtnLED4", "BtnLED4"} << QStringLiteral("D3 shorted to ground") << none
         << QString();
     QTest::newRow("control lines held by another program")
         << QStringList{"BtnStrobe"} << QStringLiteral("control held by another program")
         << QList<int>{14, 16, 17}
-        << QStringLiteral("nAutoFd, nInit, nSelectIn não seguem o registo: outro programa usa a "
-                          "porta?");
+        << QStringLiteral(
+               "nAutoFd, nInit, nSelectIn não seguem o registrador: outro programa está usando a "
+               "porta?");
     QTest::newRow("no port answers")
         << QStringList{"BtnLED1"} << QStringLiteral("no port")
         << QList<int>{3, 4, 5, 6, 7, 8, 9, 16}
-        << QStringLiteral("D1, D2, D3, D4, D5, D6, D7, nInit não seguem o registo: porta "
+        << QStringLiteral("D1, D2, D3, D4, D5, D6, D7, nInit não seguem o registrador: porta "
                           "inexistente ou usada por outro programa?");
 }
 

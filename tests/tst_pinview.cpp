@@ -160,7 +160,7 @@ void TestPinView::testOutputsAstrayAreExplained()
     // Control bit 5 turns the data lines round: they no longer show the byte written.
     port.outw(ControlPort, 0x2B2B);
     QCOMPARE(view.explanation(),
-             QStringLiteral("D0–D7 não seguem o registo: porta em modo de entrada?"));
+             QStringLiteral("D0–D7 não seguem o registrador: porta em modo de entrada?"));
     for (int pin = 2; pin <= 9; ++pin) {
         QVERIFY(view.shownLevel(pin));
         QVERIFY(view.connector()->mismatched()[std::size_t(OutputLevels::indexOf(pin))]);

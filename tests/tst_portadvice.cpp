@@ -1,10 +1,12 @@
 // What the user is told when the port cannot be used: each failure leads to its reason, and
 // each reason names its remedy in Portuguese (the window's box) and English (standard error).
 #include "app/PortAdvice.h"
+#include "window/SystemError.h"
 
 #include <QTest>
 
 #include <cerrno>
+#include <cstring>
 
 using Stage = PpdevIOSpace::Stage;
 Q_DECLARE_METATYPE(PortProblem)
@@ -22,6 +24,8 @@ private slots:
     void testAdviceNamesTheRemedy_data();
     void testAdviceNamesTheRemedy();
     void testChoiceLeadsToReason();
+    void testSystemReasonsInPortuguese_data();
+    void testSystemReasonsInPortuguese();
 };
 
 void TestPortAdvice::testFailureLeadsToReason_data()
@@ -88,8 +92,14 @@ void TestPortAdvice::testAdviceNamesTheRemedy_data()
                              << "No parallel port" << QStringList{"USB"};
     p.usbPrinters = QStringList{"/dev/usb/lp0"};
     QTest::newRow("no port, a USB printer cable")
-        << p << QStringList{"/dev/usb/lp0", "USB"} << "pinos isolados"
-        << "single pins" << QStringList{};
+        << p << QStringList{"/dev/usb/lp0", "USB"}
+        << "/dev/usb/lp0 é um cabo de impressora USB: ele só envia"
+        << "/dev/usb/lp0 is a USB printer cable: it only sends" << QStringList{};
+    p.usbPrinters = QStringList{"/dev/usb/lp0", "/dev/usb/lp1"};
+    QTest::newRow("no port, two USB printer cables")
+        << p << QStringList{"/dev/usb/lp0, /dev/usb/lp1"}
+        << "/dev/usb/lp0, /dev/usb/lp1 são cabos de impressora USB: eles só enviam"
+        << "/dev/usb/lp0, /dev/usb/lp1 are USB printer cables: they only send" << QStringList{};
 
     p = {};
     p.device = "/test/parport1";
@@ -116,7 +126,13 @@ void TestPortAdvice::testAdviceNamesTheRemedy_data()
     p.kind = PortProblem::Failed;
     p.error = ENODEV;
     QTest::newRow("other failure")
-        << p << QStringList{"/test/parport1", "No such device"} << "Não foi possível usar"
+        << p << QStringList{"/test/parport1"}
+        << "Não foi possível usar a porta /test/parport1: dispositivo inexistente."
+        << "Could not use the port /test/parport1: No such device." << QStringList{};
+    p.error = EROFS; // without a text of our own: the system's
+    QTest::newRow("other failure, a rarer reason")
+        << p << QStringList{"/test/parport1", QString::fromLocal8Bit(std::strerror(EROFS))}
+        << "Não foi possível usar"
         << "Could not use" << QStringList{};
 
     p = {};
@@ -136,7 +152,7 @@ void TestPortAdvice::testAdviceNamesTheRemedy_data()
     p.kind = PortProblem::DirectLockdown;
     p.lockdown = "integrity";
     QTest::newRow("direct: lockdown")
-        << p << QStringList{"--direct", "lockdown", "(integrity)"} << "até ao root"
+        << p << QStringList{"--direct", "lockdown", "(integrity)"} << "até para o root"
         << "even to root" << QStringList{};
     p.kind = PortProblem::DirectNoCapability;
     QTest::newRow("direct: no capability")
@@ -188,6 +204,30 @@ void TestPortAdvice::testChoiceLeadsToReason()
     choice.outcome = PortChoice::Chosen;
     choice.port = survey.ports[0];
     QCOMPARE(problemOf(choice, survey).kind, PortProblem::None);
+}
+
+void TestPortAdvice::testSystemReasonsInPortuguese_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("ENOENT") << ENOENT << "arquivo ou diretório inexistente";
+    QTest::newRow("EACCES") << EACCES << "permissão negada";
+    QTest::newRow("EBUSY") << EBUSY << "dispositivo ou recurso ocupado";
+    QTest::newRow("ENODEV") << ENODEV << "dispositivo inexistente";
+    QTest::newRow("ENOSPC") << ENOSPC << "não há espaço livre no dispositivo";
+    QTest::newRow("EPIPE") << EPIPE << "pipe quebrado: o leitor fechou o outro lado";
+    QTest::newRow("EIO") << EIO << "erro de entrada e saída";
+    // Any other: the system's own text.
+    QTest::newRow("EROFS") << EROFS << QString::fromLocal8Bit(std::strerror(EROFS));
+    QTest::newRow("ENOTTY") << ENOTTY << QString::fromLocal8Bit(std::strerror(ENOTTY));
+}
+
+void TestPortAdvice::testSystemReasonsInPortuguese()
+{
+    QFETCH(int, error);
+    QFETCH(QString, reason);
+    QCOMPARE(SystemError::portuguese(error), reason);
 }
 
 QTEST_GUILESS_MAIN(TestPortAdvice)

@@ -75,11 +75,11 @@ void TestProgrammer::testFind_data()
         << "{b}/Vorpaxo.exe" << noArguments << none;
     QTest::newRow("the first file found is used even when it cannot run")
         << QStringList{"own/Vorpaxo.exe:plain", "a/Vorpaxo.exe:exec"} << "{a}" << none
-        << noArguments << Prefix + "Permission denied";
+        << noArguments << Prefix + "permissão negada";
     QTest::newRow("nowhere") << QStringList{"a/wine:exec"} << "{a}" << none << noArguments
-                             << Prefix + "No such file or directory";
+                             << Prefix + "arquivo ou diretório inexistente";
     QTest::newRow("empty PATH") << QStringList{} << "" << none << noArguments
-                                << Prefix + "No such file or directory";
+                                << Prefix + "arquivo ou diretório inexistente";
 
     QTest::newRow("Windows program beside the tester under wine")
         << QStringList{"own/Vorpaxo.exe:pe", "w/wine:exec"} << "{a}:{w}"
@@ -103,7 +103,7 @@ void TestProgrammer::testFind_data()
         << "{b}/Vorpaxo.exe" << noArguments << none;
     QTest::newRow("only empty and relative entries")
         << QStringList{"Vorpaxo.exe:exec", "rel/Vorpaxo.exe:exec"} << ":rel:." << none
-        << noArguments << Prefix + "No such file or directory";
+        << noArguments << Prefix + "arquivo ou diretório inexistente";
     QTest::newRow("wine in a relative or empty entry is skipped")
         << QStringList{"own/Vorpaxo.exe:pe", "wine:exec", "rel/wine:exec"} << "rel::{a}" << none
         << noArguments << NoWine;

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -37,8 +38,13 @@ void TestSimulator::testPinViewStandsBesideTheTester()
     QVERIFY(QTest::qWaitForWindowExposed(&simulator.pinView()));
     const QRect tester = simulator.form().frameGeometry();
     const QRect view = simulator.pinView().frameGeometry();
-    QVERIFY(!tester.intersects(view));
-    QVERIFY(view.left() > tester.right());
+    // Beside the tester where the screen has room, inside the screen always.
+    const QRect available = simulator.form().screen()->availableGeometry();
+    QVERIFY(available.contains(view));
+    if (tester.right() + 24 + view.width() <= available.right()) {
+        QVERIFY(!tester.intersects(view));
+        QVERIFY(view.left() > tester.right());
+    }
     QCOMPARE(simulator.pinView().windowTitle(), QStringLiteral("Conector DB-25"));
 }
 

@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -84,7 +85,12 @@ void TestTesterSession::testViewBesideTheWindowPollsOnlyWhileShown()
     PinView* view = session.pinView();
     QVERIFY(view);
     QVERIFY(QTest::qWaitForWindowExposed(view));
-    QVERIFY(!session.form().frameGeometry().intersects(view->frameGeometry()));
+    // Beside the window where the screen has room, inside the screen always.
+    const QRect available = session.form().screen()->availableGeometry();
+    QVERIFY(available.contains(view->frameGeometry()));
+    if (session.form().frameGeometry().right() + 24 + view->frameGeometry().width() <=
+        available.right())
+        QVERIFY(!session.form().frameGeometry().intersects(view->frameGeometry()));
     QCOMPARE(view->windowTitle(), QStringLiteral("Conector DB-25"));
     QVERIFY(session.pins()->isPolling());
     QVERIFY(!view->connector()->inputsSwitchable());

@@ -111,10 +111,16 @@ void TestWindow::testLayout()
     auto* w = f.child(QString::fromLatin1(QTest::currentDataTag()));
     QCOMPARE(QString::fromLatin1(w->metaObject()->className()), kind);
     QCOMPARE(w->parentWidget(), &f.form);
-    if (kind == QLatin1String("QLabel"))
+    if (kind == QLatin1String("QLabel")) {
         QCOMPARE(w->pos(), geometry.topLeft());
-    else
+    } else if (w->objectName().startsWith(QLatin1String("Edit"))) {
+        // The register captions grow where their text needs more than the form's width.
+        QCOMPARE(w->pos(), geometry.topLeft());
+        QCOMPARE(w->height(), geometry.height());
+        QVERIFY(w->width() >= geometry.width());
+    } else {
         QCOMPARE(w->geometry(), geometry);
+    }
     QCOMPARE(w->isVisible(), visible);
     QCOMPARE(w->focusPolicy() != Qt::NoFocus, takesFocus);
 

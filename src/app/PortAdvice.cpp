@@ -1,5 +1,7 @@
 #include "app/PortAdvice.h"
 
+#include "window/SystemError.h"
+
 #include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -20,21 +22,33 @@ const QString UsePpdevEn = QStringLiteral(" Start without --direct to use the po
 PortAdvice noPort(const PortProblem& p)
 {
     PortAdvice a{
-        QStringLiteral("Nenhuma porta paralela foi encontrada: o kernel não lista nenhuma em "
-                       "/proc/sys/dev/parport. Instale uma porta paralela (na placa-mãe ou numa "
-                       "placa PCIe) ou use o simulador, tester-paralela-sim."),
+        QStringLiteral(
+            "Nenhuma porta paralela foi encontrada: o kernel não lista nenhuma em "
+            "/proc/sys/dev/parport. Ative a porta paralela da placa-mãe na configuração do "
+            "firmware (BIOS ou UEFI), instale uma placa PCIe com porta paralela ou "
+            "use o simulador, tester-paralela-sim."),
         QStringLiteral("No parallel port was found: the kernel lists none in "
-                       "/proc/sys/dev/parport. Fit a parallel port (on the motherboard or a PCIe "
-                       "card) or use the simulator, tester-paralela-sim."),
+                       "/proc/sys/dev/parport. Enable the motherboard's parallel port in the "
+                       "firmware set-up (BIOS or UEFI), fit a PCIe parallel port card or use the "
+                       "simulator, tester-paralela-sim."),
     };
     if (!p.usbPrinters.isEmpty()) {
         const QString devices = p.usbPrinters.join(QLatin1String(", "));
-        a.portuguese += QStringLiteral(" %1 é um cabo de impressora USB: ele só envia dados a uma "
-                                       "impressora e não controla pinos isolados.")
-                            .arg(devices);
-        a.english += QStringLiteral(" %1 is a USB printer cable: it only sends data to a printer "
-                                    "and cannot drive single pins.")
-                         .arg(devices);
+        if (p.usbPrinters.size() == 1) {
+            a.portuguese += QStringLiteral(" %1 é um cabo de impressora USB: ele só envia dados "
+                                           "para uma impressora e não controla pinos isolados.")
+                                .arg(devices);
+            a.english += QStringLiteral(" %1 is a USB printer cable: it only sends data to a "
+                                        "printer and cannot drive single pins.")
+                             .arg(devices);
+        } else {
+            a.portuguese += QStringLiteral(" %1 são cabos de impressora USB: eles só enviam dados "
+                                           "para uma impressora e não controlam pinos isolados.")
+                                .arg(devices);
+            a.english += QStringLiteral(" %1 are USB printer cables: they only send data to a "
+                                        "printer and cannot drive single pins.")
+                             .arg(devices);
+        }
     }
     return a;
 }
@@ -101,7 +115,8 @@ PortAdvice advise(const PortProblem& p)
                     .arg(dev)};
     case PortProblem::Failed: {
         const QString reason = QString::fromLocal8Bit(std::strerror(p.error));
-        return {QStringLiteral("Não foi possível usar a porta %1: %2.").arg(dev, reason),
+        return {QStringLiteral("Não foi possível usar a porta %1: %2.")
+                    .arg(dev, SystemError::portuguese(p.error)),
                 QStringLiteral("Could not use the port %1: %2.").arg(dev, reason)};
     }
     case PortProblem::DirectUnsupported:
@@ -113,8 +128,8 @@ PortAdvice advise(const PortProblem& p)
                     UsePpdevEn};
     case PortProblem::DirectLockdown:
         return {DirectPt +
-                    QStringLiteral("o kernel está em modo lockdown (%1), como sob o UEFI Secure "
-                                   "Boot, e recusa instruções de porta até ao root.")
+                    QStringLiteral("o kernel está em modo lockdown (%1), como acontece com o UEFI "
+                                   "Secure Boot, e recusa instruções de porta até para o root.")
                         .arg(p.lockdown) +
                     UsePpdevPt,
                 DirectEn +

@@ -271,10 +271,9 @@ void ConnectorWidget::paintLegend(QPainter& p, const QRectF& legend) const
 {
     p.setPen(QColor(TextColor));
     p.drawText(legend, Qt::AlignLeft | Qt::AlignTop,
-               m_switchable
-                   ? QStringLiteral("Vista da traseira do PC (conector fêmea) · clique numa "
-                                    "entrada para a comutar")
-                   : QStringLiteral("Vista da traseira do PC (conector fêmea)"));
+               m_switchable ? QStringLiteral("Visto de trás do PC (conector fêmea) · clique em uma "
+                                             "entrada para alterná-la")
+                            : QStringLiteral("Visto de trás do PC (conector fêmea)"));
     const QRectF keys = legend.adjusted(0, 18, 0, 0);
     const auto key = [&](double x, QRgb color, const QString& text) {
         p.setPen(Qt::NoPen);

@@ -79,11 +79,12 @@ QString PinLevels::explanation() const
     // (reverse, ECP) mode; control lines that change under the tester, another program.
     const QString cause = !control ? QStringLiteral("porta em modo de entrada?")
                           : !data
-                              ? QStringLiteral("outro programa usa a porta?")
+                              ? QStringLiteral("outro programa está usando a porta?")
                               : QStringLiteral("porta inexistente ou usada por outro programa?");
     const QString verb =
         names.size() == 1 && !allData ? QStringLiteral("não segue") : QStringLiteral("não seguem");
-    return QStringLiteral("%1 %2 o registo: %3").arg(names.join(QStringLiteral(", ")), verb, cause);
+    return QStringLiteral("%1 %2 o registrador: %3")
+        .arg(names.join(QStringLiteral(", ")), verb, cause);
 }
 
 PinLevels levelsFromRegisters(const PortRegisters& read, std::optional<quint8> writtenData,

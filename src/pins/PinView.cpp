@@ -4,6 +4,9 @@
 #include "pins/PinSource.h"
 #include "pins/TimelineWidget.h"
 
+#include "window/ScreenFit.h"
+
+#include <QAction>
 #include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -40,25 +43,51 @@ PinView::PinView(PinSource& source, QWidget* parent)
     m_explanation->setFixedHeight(m_explanation->fontMetrics().height() + 6);
     m_explanation->setFixedWidth(m_connector->width());
 
-    auto* layout = new QVBoxLayout(this);
+    // The view's content, in one widget that scrolls where the screen is too small for it.
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("content"));
+    auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_connector, 0, Qt::AlignHCenter);
     layout->addWidget(m_explanation, 0, Qt::AlignHCenter);
     layout->addWidget(m_timeline, 1);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(content);
 
     display(source.levels());
     connect(&source, &PinSource::levelsChanged, this, &PinView::display);
     connect(m_connector, &ConnectorWidget::inputClicked, &source, &PinSource::toggleInput);
 }
 
-void PinView::showBeside(const QWidget& window)
+void PinView::showBeside(QWidget& window)
 {
+    if (!m_showAgain) {
+        // Closed, the view comes back with a key on the tester window.
+        m_showAgain = new QAction(&window);
+        m_showAgain->setObjectName(QStringLiteral("showPinView"));
+        m_showAgain->setShortcut(ShowAgainKey);
+        m_showAgain->setShortcutContext(Qt::WindowShortcut);
+        window.addAction(m_showAgain);
+        connect(m_showAgain, &QAction::triggered, this, &PinView::showAgain);
+    }
     adjustSize();
-    // A window manager keeps it on a narrow screen.
+    // Beside the window where the screen has room, moved in where it has not.
     const QRect beside = window.frameGeometry();
-    move(beside.right() + 1 + WindowGap, beside.top());
+    ScreenFit::place(*this, QPoint(beside.right() + 1 + WindowGap, beside.top()));
     show();
+}
+
+void PinView::showAgain()
+{
+    // Where it was, as it was left; in front.
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
 }
 
 qint64 PinView::nowMs() const

@@ -6,6 +6,7 @@
 
 class ConnectorWidget;
 class PinSource;
+class QAction;
 class QLabel;
 struct PinLevels;
 class TimelineWidget;
@@ -28,8 +29,15 @@ public:
     /// Shows @p source, which must outlive it.
     explicit PinView(PinSource& source, QWidget* parent = nullptr);
 
-    /// Shows the view to the right of @p window, never over it.
-    void showBeside(const QWidget& window);
+    /// The key on the tester window that shows the view again after it was closed.
+    static constexpr auto ShowAgainKey = Qt::Key_F2;
+
+    /// Shows the view to the right of @p window where the screen has room for it, moved in
+    /// where it has not, and gives @p window the key ShowAgainKey, which shows the view again
+    /// after it was closed.
+    void showBeside(QWidget& window);
+    /// Shows the view again where it was, in front.
+    void showAgain();
 
     /// The level pin @p pin (1-25) shows: an output's or an input's; false for ground.
     bool shownLevel(int pin) const;
@@ -55,4 +63,5 @@ private:
     ConnectorWidget* m_connector;
     QLabel* m_explanation;
     TimelineWidget* m_timeline;
+    QAction* m_showAgain = nullptr;
 };

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -229,8 +230,19 @@ void TLCDScreen::paintEvent(QPaintEvent* event)
     }
     if (target.isEmpty())
         return;
-    renderMatrix();
-    painter.drawImage(target.topLeft(), m_matrix, QRect(QPoint(0, 0), target.size()));
+    // The matrix is drawn in the device's own pixels, so that at a scale such as 1.25 or 1.5
+    // every dot and every gap is a whole number of them, the same for all dots: scaled up from
+    // one pixel per dot, they would come out one or two pixels wide by turns.
+    const QTransform device = painter.deviceTransform();
+    const QRectF area = device.mapRect(QRectF(target));
+    constexpr qreal Slack = 1e-6;
+    const QRect pixels(
+        QPoint(int(std::floor(area.left() + Slack)), int(std::floor(area.top() + Slack))),
+        QPoint(int(std::ceil(area.right() - Slack)) - 1,
+               int(std::ceil(area.bottom() - Slack)) - 1));
+    renderMatrix(pixels.size(), device.m11(), device.m22());
+    painter.setWorldTransform(device.inverted() * painter.worldTransform());
+    painter.drawImage(pixels.topLeft(), m_matrix);
 }
 
 void TLCDScreen::resizeEvent(QResizeEvent* event)
@@ -350,25 +362,61 @@ void TLCDScreen::renderText()
     update();
 }
 
-void TLCDScreen::renderMatrix()
+TLCDScreen::DotGrid TLCDScreen::dotGrid(QSize pixels, qreal ratioX, qreal ratioY) const
 {
-    // Only the dots change from one frame to the next: the gaps between them are filled once.
-    // Every dot has its gap column after it in the image, the last one too, so that a row is
-    // whole dot-and-gap pitches; only the matrix's own pixels are drawn.
+    // The largest whole pitch, at most the scaled one, at which the matrix fits in its pixels;
+    // its gap the scaled gap rounded down, at least one pixel where there is a gap at all, and
+    // the dot the rest.
     const QSize matrix = matrixSize();
-    const int stepX = pitchX();
-    const int stepY = pitchY();
-    const QSize pixels(matrix.width() * stepX, matrix.height() * stepY - m_pixelSpacing);
-    if (m_matrix.size() != pixels) {
+    const auto axis = [](int dots, int dot, int spacing, qreal ratio, int room) {
+        constexpr qreal Slack = 1e-6;
+        const int least = 1 + (spacing > 0 ? 1 : 0);
+        int pitch = std::max(least, int(std::floor((dot + spacing) * ratio + Slack)));
+        int gap = 0;
+        for (;; --pitch) {
+            gap = spacing > 0 ? std::clamp(int(std::floor(spacing * ratio + Slack)), 1, pitch - 1)
+                              : 0;
+            if (pitch <= least || dots * pitch - gap <= room)
+                break;
+        }
+        const int extent = dots * pitch - gap;
+        return std::array<int, 3>{pitch, gap, std::max(0, (room - extent) / 2)};
+    };
+    const auto [pitchX, gapX, leftX] =
+        axis(matrix.width(), m_pixelWidth, m_pixelSpacing, ratioX, pixels.width());
+    const auto [pitchY, gapY, topY] =
+        axis(matrix.height(), m_pixelHeight, m_pixelSpacing, ratioY, pixels.height());
+    return DotGrid{pixels, QPoint(leftX, topY), QSize(pitchX, pitchY),
+                   QSize(pitchX - gapX, pitchY - gapY)};
+}
+
+void TLCDScreen::renderMatrix(QSize pixels, qreal ratioX, qreal ratioY)
+{
+    // Only the dots change from one frame to the next: the gaps between them, and the margin
+    // left where whole pixels do not fill the area, are filled once.
+    const DotGrid grid = dotGrid(pixels, ratioX, ratioY);
+    if (m_matrix.isNull() || grid != m_grid) {
+        m_grid = grid;
         m_matrix = QImage(pixels, QImage::Format_RGB32);
         m_matrix.fill(m_color);
     }
+    const QSize matrix = matrixSize();
+    const int stepX = grid.pitch.width();
+    const int stepY = grid.pitch.height();
+    const int dotWidth = grid.dot.width();
     const std::array<QRgb, 2> colours{m_pixelOff.rgb(), litColor().rgb()}; // unlit, lit
-    const bool pairs = m_pixelWidth == 1 && m_pixelSpacing == 1;
+    const bool pairs = dotWidth == 1 && stepX == 2;
     const DotQuads quads = pairs ? dotQuads(colours[0], colours[1], m_color.rgb()) : DotQuads{};
-    const auto write = [&](QRgb* line, const std::uint8_t* dots, int count) {
+    // Every dot is followed by its gap, which the last one may not have room for.
+    const int lastWhole = grid.origin.x() + matrix.width() * stepX <= pixels.width() ? 0 : 1;
+    const auto write = [&](QRgb* line, const std::uint8_t* dots, int count, bool last) {
+        if (last && lastWhole && count > 0) {
+            line = pairs ? writeDotPairs(line, dots, count - 1, quads)
+                         : writeDots(line, dots, count - 1, stepX, dotWidth, colours);
+            return writeDots(line, dots ? dots + count - 1 : nullptr, 1, stepX, dotWidth, colours);
+        }
         return pairs ? writeDotPairs(line, dots, count, quads)
-                     : writeDots(line, dots, count, stepX, m_pixelWidth, colours);
+                     : writeDots(line, dots, count, stepX, dotWidth, colours);
     };
     const int columns = m_textColumns;
     const int top = textTop();
@@ -378,10 +426,11 @@ void TLCDScreen::renderMatrix()
         // The text's rows wrap around the matrix's height, its columns around its own width.
         const int textRow = wrap(qint64(row) - m_vOffset, matrix.height()) - top;
         const bool inText = textRow >= 0 && textRow < m_textRows && columns > 0;
-        for (int y = row * stepY; y < row * stepY + m_pixelHeight; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(bits + y * bytesPerLine);
+        const int y0 = grid.origin.y() + row * stepY;
+        for (int y = y0; y < y0 + grid.dot.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(bits + y * bytesPerLine) + grid.origin.x();
             if (!inText) {
-                write(line, nullptr, matrix.width());
+                write(line, nullptr, matrix.width(), true);
                 continue;
             }
             // From the scroll position to the text's end, then from its start as often as
@@ -390,8 +439,8 @@ void TLCDScreen::renderMatrix()
             int from = m_hOffset;
             for (int left = matrix.width(); left > 0; from = 0) {
                 const int run = std::min(left, columns - from);
-                line = write(line, dots + from, run);
                 left -= run;
+                line = write(line, dots + from, run, left == 0);
             }
         }
     }

@@ -22,8 +22,10 @@
  * narrower than the panel repeats across it.
  *
  * The text is rendered into dots whenever it or the font changes. Painting writes the dots
- * of the current scroll position into an image of the matrix area, whose gaps are filled
- * once, and copies it: a scroll step costs one pass over the matrix's dots. The background
+ * of the current scroll position into an image of the matrix area in device pixels, whose gaps
+ * are filled once, and copies it: a scroll step costs one pass over the matrix's dots. At any
+ * scale every dot and every gap is a whole number of device pixels, the same for all dots: the
+ * largest whole pitch at which the matrix fits, centred in its area. The background
  * and the border are drawn only when a paint reaches beyond the matrix.
  */
 class TLCDScreen : public QWidget {
@@ -104,7 +106,16 @@ private:
     int pitchY() const { return m_pixelHeight + m_pixelSpacing; }
     bool textDot(int column, int row) const;
     QColor litColor() const;
-    void renderMatrix();
+    // Where the dots lie in the matrix's area of the device: whole pixels each.
+    struct DotGrid {
+        QSize pixels;  // the area
+        QPoint origin; // of the first dot
+        QSize pitch;   // from one dot to the next
+        QSize dot;
+        bool operator==(const DotGrid&) const = default;
+    };
+    DotGrid dotGrid(QSize pixels, qreal ratioX, qreal ratioY) const;
+    void renderMatrix(QSize pixels, qreal ratioX, qreal ratioY);
 
     QColor m_color{0, 128, 0};
     QColor m_pixelOff{0, 255, 0};
@@ -124,7 +135,8 @@ private:
     int m_hOffset = 0; // dot columns scrolled left
     int m_vOffset = 0; // dot rows scrolled down
 
-    // The matrix area, cleared by any change of a setting or the size: the gaps filled once,
-    // the dots written at every paint.
+    // The matrix area in device pixels, cleared by any change of a setting or the size: the gaps
+    // filled once, the dots written at every paint.
     QImage m_matrix;
+    DotGrid m_grid;
 };

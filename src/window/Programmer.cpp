@@ -1,6 +1,7 @@
 #include "window/Programmer.h"
 
 #include "port/DetachedStart.h"
+#include "window/SystemError.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,7 +24,7 @@ QString failure(const QString& reason)
 
 QString systemReason(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return SystemError::portuguese(error);
 }
 
 // An empty entry would mean the current directory and a relative one a directory below it;

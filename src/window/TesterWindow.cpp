@@ -6,10 +6,17 @@
 #include "window/LCDAnimator.h"
 #include "window/LedIndicator.h"
 #include "window/Programmer.h"
+#include "window/ScreenFit.h"
 #include "window/StrToInt.h"
 
+#include <QFontMetricsF>
+#include <QLineEdit>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
+
+#include <cmath>
 
 #include <exception>
 
@@ -48,6 +55,61 @@ QIcon closeGlyph(const QColor& colour, qreal ratio)
     return QIcon(pixmap);
 }
 
+// Where the form puts the window, in logical pixels.
+const QPoint FormPosition(276, 140);
+
+// The form's own colours: the classic light button face and black window text. The form's
+// panels and captions are drawn on them, so a desktop palette (a dark one above all) must not
+// replace them: white text would land on the silver panels and dark red on dark grey.
+QPalette formPalette()
+{
+    const QColor BtnFace(240, 240, 240);
+    const QColor WindowText(0, 0, 0);
+    QPalette palette(BtnFace); // the 3-D shades worked out from the face, black text
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool disabled = group == QPalette::Disabled;
+        const QColor text = disabled ? QColor(120, 120, 120) : WindowText;
+        palette.setColor(group, QPalette::Window, BtnFace);
+        palette.setColor(group, QPalette::Button, BtnFace);
+        palette.setColor(group, QPalette::WindowText, text);
+        palette.setColor(group, QPalette::ButtonText, text);
+        palette.setColor(group, QPalette::Text, text);
+        palette.setColor(group, QPalette::Base, disabled ? BtnFace : QColor(Qt::white));
+        palette.setColor(group, QPalette::AlternateBase, QColor(247, 247, 247));
+        palette.setColor(group, QPalette::BrightText, Qt::white);
+        palette.setColor(group, QPalette::Highlight, QColor(0, 0, 128));
+        palette.setColor(group, QPalette::HighlightedText, Qt::white);
+        palette.setColor(group, QPalette::PlaceholderText, QColor(120, 120, 120));
+        palette.setColor(group, QPalette::ToolTipBase, QColor(255, 255, 225));
+        palette.setColor(group, QPalette::ToolTipText, WindowText);
+        palette.setColor(group, QPalette::Link, QColor(0, 0, 255));
+        palette.setColor(group, QPalette::LinkVisited, QColor(128, 0, 128));
+        palette.setColor(group, QPalette::Light, BtnFace.lighter(150));
+        palette.setColor(group, QPalette::Midlight, BtnFace.lighter(115));
+        palette.setColor(group, QPalette::Mid, BtnFace.darker(150));
+        palette.setColor(group, QPalette::Dark, BtnFace.darker(200));
+        palette.setColor(group, QPalette::Shadow, Qt::black);
+    }
+    return palette;
+}
+
+// A borderless edit box wide enough for its text, whatever the scale does to the font's
+// advances: a box of the form's width cut the "8" of "$378" at 200 %.
+void fitCaption(QLineEdit& caption)
+{
+    QStyleOptionFrame option;
+    option.initFrom(&caption);
+    option.lineWidth = 0;
+    const QRect contents =
+        caption.style()->subElementRect(QStyle::SE_LineEditContents, &option, &caption);
+    // The edit box keeps two pixels each side of its text and one for the cursor.
+    const int needed =
+        int(std::ceil(QFontMetricsF(caption.font()).horizontalAdvance(caption.text()))) + 5 +
+        (caption.width() - contents.width());
+    if (needed > caption.width())
+        caption.resize(needed, caption.height());
+}
+
 QString byteBoxText(qint32 value)
 {
     return QStringLiteral("$%1").arg(quint32(value), 2, 16, QLatin1Char('0')).toUpper();
@@ -64,7 +126,7 @@ TForm1::TForm1(IOSpace& space, ErrorHandler report, QWidget* parent)
     , m_animator(new TLCDAnimator(this))
 {
     ui->setupUi(this);
-    move(276, 140);
+    setPalette(formPalette());
     // Labels take the size of their text.
     for (QLabel* label : findChildren<QLabel*>())
         label->adjustSize();
@@ -79,6 +141,7 @@ TForm1::TForm1(IOSpace& space, ErrorHandler report, QWidget* parent)
         // leave the cursor at the end; the caption reads from its start whenever at rest.
         caption->setCursorPosition(0);
         caption->installEventFilter(this);
+        fitCaption(*caption);
     }
 
     m_ioport->setObjectName(QStringLiteral("IOport"));
@@ -96,6 +159,7 @@ TForm1::TForm1(IOSpace& space, ErrorHandler report, QWidget* parent)
 
     connectControls();
     dispatch([this] { FormCreate(); });
+    ScreenFit::place(*this, FormPosition);
 }
 
 TForm1::~TForm1() = default;

@@ -7,7 +7,7 @@ Each session starts its own Xvfb (no window manager), runs the simulator with --
 window's client pixels, as its layout places the controls.
 
     sim_session.py SIMULATOR SESSION...
-        SESSION: command_line, startup, buttons, effect, faults, programmer, or all
+        SESSION: command_line, startup, buttons, effect, faults, programmer, reopen, or all
 
 Set E2E_SHOTS=DIR to keep screenshots (PNG) of the windows in DIR. Only Python's standard
 library is used.
@@ -970,9 +970,88 @@ def session_faults(simulator):
         print("  ok     : %s (%.1f s)" % (fault.name, time.monotonic() - began))
 
 
+def close_window(display, window):
+    """Asks @window to close as a window manager does when its close box is clicked: the
+    client message WM_DELETE_WINDOW (there is no window manager here, and xdotool's
+    windowclose destroys the window instead)."""
+    import ctypes
+    import ctypes.util
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(Event)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display.encode())
+    check(connection, "cannot open the display %s" % display)
+    try:
+        event = Event()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = int(window)
+        event.xclient.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+        event.xclient.data[1] = 0  # CurrentTime
+        check(x11.XSendEvent(connection, int(window), 0, 0, ctypes.byref(event)),
+              "the close request could not be sent")
+        x11.XFlush(connection)
+    finally:
+        x11.XCloseDisplay(connection)
+
+
+def session_reopen(simulator):
+    """The pin view closed from its close box, the port changed meanwhile, and F2 on the
+    tester window shows the view again, with the port as it is now."""
+    with Session(simulator, "reopen") as session:
+        def view_shown():
+            result = subprocess.run(
+                ["xdotool", "search", "--onlyvisible", "--name",
+                 "^%s$" % re.escape(PIN_VIEW_TITLE)],
+                env=session.env, capture_output=True, text=True, timeout=10)
+            return result.returncode == 0 and result.stdout.split()
+
+        close_window(session.xserver.display, session.pin_view)
+        wait_until(lambda: not view_shown(), 10, "the pin view to close")
+        check(session.process.poll() is None, "closing the pin view ended the simulator")
+        session.expect(lambda: session.click(BTN_LED[3]), ["out 0x0378 0x0404"],
+                       "LED3 while the pin view is closed")
+
+        # F2 to the tester window, given the keyboard focus first (no window manager does
+        # it); pressed again if the focus arrived after the key on a busy machine.
+        for _ in range(3):
+            session.xdotool("windowfocus", session.tester)
+            time.sleep(0.2)
+            session.xdotool("key", "F2")
+            try:
+                wait_until(view_shown, 3, "the pin view to come back")
+                break
+            except Failure:
+                pass
+        shown = wait_until(view_shown, 10, "the pin view to come back after F2")
+        pins = session.shot(shown[0])
+        session.keep(pins, "pins-again")
+        check_pins(pins, [4], [2, 3, 5, 6, 7, 8, 9, 1, 14, 16, 17], "reopened after LED3")
+
+        session.alt_s()
+        check(session.wait_exit() == 0, "Alt+S: exit status %s" % session.process.returncode)
+
+
 SESSIONS = {"command_line": session_command_line, "startup": session_startup,
             "buttons": session_buttons, "effect": session_effect, "faults": session_faults,
-            "programmer": session_programmer}
+            "programmer": session_programmer, "reopen": session_reopen}
 
 
 def main(argv):

@@ -1,0 +1,180 @@
+// Every text of the tester window stays readable whatever the desktop's palette: measured on
+// the grabbed window, as a user sees it, against what is behind the text.
+
+#include "FormFixture.h"
+#include "window/RadioGroupBox.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+// A desktop's dark palette, as Breeze Dark has it.
+QPalette darkPalette()
+{
+    QPalette palette;
+    const QColor window(49, 54, 59);
+    const QColor text(239, 240, 241);
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Window, window);
+        palette.setColor(group, QPalette::WindowText, text);
+        palette.setColor(group, QPalette::Button, window);
+        palette.setColor(group, QPalette::ButtonText, text);
+        palette.setColor(group, QPalette::Base, QColor(35, 38, 41));
+        palette.setColor(group, QPalette::AlternateBase, QColor(42, 46, 50));
+        palette.setColor(group, QPalette::Text, text);
+        palette.setColor(group, QPalette::Light, QColor(64, 70, 76));
+        palette.setColor(group, QPalette::Midlight, QColor(54, 59, 64));
+        palette.setColor(group, QPalette::Mid, QColor(39, 43, 47));
+        palette.setColor(group, QPalette::Dark, QColor(25, 27, 30));
+        palette.setColor(group, QPalette::Shadow, QColor(0, 0, 0));
+        palette.setColor(group, QPalette::Highlight, QColor(61, 174, 233));
+        palette.setColor(group, QPalette::HighlightedText, text);
+    }
+    return palette;
+}
+
+// The desktop's light palette: the style's own.
+QPalette lightPalette()
+{
+    return QApplication::style()->standardPalette();
+}
+
+double luminance(QRgb rgb)
+{
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) +
+           0.0722 * channel(qBlue(rgb));
+}
+
+// The contrast ratio of two colours, 1 to 21.
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Where a control draws its text, in its own coordinates.
+QRect textArea(QWidget& widget)
+{
+    if (auto* label = qobject_cast<QLabel*>(&widget))
+        return label->contentsRect();
+    if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        return edit->style()
+            ->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+            .adjusted(2, 1, -2, -1);
+    }
+    if (auto* radio = qobject_cast<QRadioButton*>(&widget)) {
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        option.text = radio->text();
+        return radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
+    }
+    if (auto* push = qobject_cast<QPushButton*>(&widget)) {
+        QStyleOptionButton option;
+        option.initFrom(push);
+        option.text = push->text();
+        return push->style()
+            ->subElementRect(QStyle::SE_PushButtonContents, &option, push)
+            .adjusted(2, 2, -2, -2);
+    }
+    if (auto* group = qobject_cast<RadioGroupBox*>(&widget))
+        return group->captionRect();
+    return {};
+}
+
+QString describe(QRgb rgb)
+{
+    return QStringLiteral("rgb(%1, %2, %3)").arg(qRed(rgb)).arg(qGreen(rgb)).arg(qBlue(rgb));
+}
+
+} // namespace
+
+class TestColours : public QObject {
+    Q_OBJECT
+
+private slots:
+    void testTextsStayReadable_data();
+    void testTextsStayReadable();
+};
+
+void TestColours::testTextsStayReadable_data()
+{
+    QTest::addColumn<QString>("palette");
+    QTest::addColumn<QString>("control");
+
+    QStringList controls{"Label1",        "edBase",    "Edit1",  "Label2",   "edCont",
+                         "spBtnEscrever", "spBtnLEDs", "RGmodo", "RGmodo_0", "RGmodo_1"};
+    for (int k = 1; k <= 8; ++k)
+        controls << QStringLiteral("BtnLED%1").arg(k);
+    for (int k = 4; k <= 16; ++k)
+        controls << QStringLiteral("Label%1").arg(k); // "PINO n", "Sinais de Controle:"
+    controls << "Edit2"
+             << "BtnStrobe"
+             << "BtnAutoF"
+             << "BtnInit"
+             << "BtnSLCT"
+             << "BtnAllON"
+             << "BtnAllOFF"
+             << "BtnReset"
+             << "BtnATMEL"
+             << "bitBtnFechar";
+    for (const char* palette : {"light", "dark"})
+        for (const QString& control : controls)
+            QTest::addRow("%s, %s", palette, qPrintable(control))
+                << QString::fromLatin1(palette) << control;
+}
+
+void TestColours::testTextsStayReadable()
+{
+    QFETCH(QString, palette);
+    QFETCH(QString, control);
+
+    QApplication::setPalette(palette == QLatin1String("dark") ? darkPalette() : lightPalette());
+    FormFixture f;
+    QWidget* widget = f.child(control);
+    const QRect area = textArea(*widget);
+    QVERIFY2(!area.isEmpty(), "no text area");
+    // From the whole window: a control without a background of its own shows what lies
+    // beneath it, such as a panel.
+    const QImage image = f.form.grab(QRect(widget->mapTo(&f.form, area.topLeft()), area.size()))
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+
+    // What is behind the text is the area's commonest colour; the text's colour, the one
+    // that stands out most from it.
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    const QRgb background =
+        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+        })->first;
+    QRgb text = background;
+    for (const auto& [colour, count] : counts) {
+        if (contrast(colour, background) > contrast(text, background))
+            text = colour;
+    }
+    const double ratio = contrast(text, background);
+    QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3:1")
+                                          .arg(describe(text), describe(background))
+                                          .arg(ratio, 0, 'f', 2)));
+}
+
+QTEST_MAIN(TestColours)
+#include "tst_colours.moc"

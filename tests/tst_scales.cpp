@@ -1,0 +1,303 @@
+// Both windows at the scales desktops use, on a laptop's and a desktop's screen: each row runs
+// the simulator's windows in a process of its own, on Qt's offscreen platform given that
+// screen's size (a configuration file) and QT_SCALE_FACTOR, and that process reports what it
+// finds wrong: a window outside the screen's available area, a caption cut short, a banner
+// whose dots or gaps differ in size.
+
+#include "pins/PinView.h"
+#include "sim/Simulator.h"
+#include "startup/Application.h"
+#include "window/LCDScreen.h"
+#include "window/ScreenFit.h"
+#include "window/TesterWindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+
+namespace {
+
+constexpr char ProbeArgument[] = "--probe";
+
+// --- What the probe process checks ---
+
+QString rectText(const QRect& r)
+{
+    return QStringLiteral("(%1, %2) %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// The width a control's text needs against the width it has, in logical pixels.
+struct Room {
+    qreal needed = 0;
+    int available = 0;
+};
+
+Room captionRoom(QWidget& widget)
+{
+    const QFontMetricsF metrics(widget.font());
+    if (auto* label = qobject_cast<QLabel*>(&widget))
+        return {metrics.horizontalAdvance(label->text()), label->contentsRect().width()};
+    if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth =
+            edit->hasFrame()
+                ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                : 0;
+        const QRect contents =
+            edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+        // Two pixels each side of the text, and one for the cursor.
+        return {metrics.horizontalAdvance(edit->text()) + 5, contents.width()};
+    }
+    if (auto* push = qobject_cast<QPushButton*>(&widget)) {
+        QStyleOptionButton option;
+        option.initFrom(push);
+        option.text = push->text();
+        option.icon = push->icon();
+        option.iconSize = push->iconSize();
+        const QRect contents =
+            push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push);
+        const qreal icon = push->icon().isNull() ? 0 : push->iconSize().width() + 4;
+        QString text = push->text();
+        text.remove(QLatin1Char('&'));
+        return {metrics.horizontalAdvance(text) + icon, contents.width()};
+    }
+    if (auto* radio = qobject_cast<QRadioButton*>(&widget))
+        return {qreal(radio->sizeHint().width()), radio->width()};
+    if (auto* group = qobject_cast<QGroupBox*>(&widget))
+        return {metrics.horizontalAdvance(group->title()) + 16, group->width()};
+    return {};
+}
+
+// Lengths of the runs of dot pixels and of gap pixels (the display colour) across the
+// matrix, along the rows (@p rows) or the columns of @p image, between the first dot and the
+// last of each line; lines without a dot are skipped.
+void dotRuns(const QImage& image, QRect inside, bool rows, QRgb gap, std::map<int, int>& dots,
+             std::map<int, int>& gaps, int& lines)
+{
+    const int outer = rows ? inside.height() : inside.width();
+    const int inner = rows ? inside.width() : inside.height();
+    for (int i = 0; i < outer; ++i) {
+        const auto pixel = [&](int j) {
+            return rows ? image.pixel(inside.left() + j, inside.top() + i)
+                        : image.pixel(inside.left() + i, inside.top() + j);
+        };
+        int first = 0;
+        while (first < inner && pixel(first) == gap)
+            ++first;
+        int last = inner - 1;
+        while (last >= first && pixel(last) == gap)
+            --last;
+        if (first > last)
+            continue;
+        ++lines;
+        int run = 0;
+        bool inDot = true;
+        for (int j = first; j <= last + 1; ++j) {
+            const bool dot = j <= last && pixel(j) != gap;
+            if (j <= last && dot == inDot) {
+                ++run;
+                continue;
+            }
+            ++(inDot ? dots : gaps)[run];
+            run = 1;
+            inDot = dot;
+        }
+    }
+}
+
+QString histogram(const std::map<int, int>& runs)
+{
+    QStringList parts;
+    for (const auto& [length, count] : runs)
+        parts << QStringLiteral("%1 px x %2").arg(length).arg(count);
+    return parts.join(QStringLiteral(", "));
+}
+
+QStringList checkBanner(TLCDScreen& banner)
+{
+    QStringList faults;
+    const QImage image = banner.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = image.devicePixelRatio();
+    // Inside the lowered border, which is two pixels of the banner's own.
+    const int border = int(std::ceil(2 * ratio));
+    const QRect inside = image.rect().adjusted(border, border, -border, -border);
+    const QRgb gap = banner.Color().rgb();
+    const QSize matrix = banner.matrixSize();
+    for (const bool rows : {true, false}) {
+        std::map<int, int> dots;
+        std::map<int, int> gaps;
+        int lines = 0;
+        dotRuns(image, inside, rows, gap, dots, gaps, lines);
+        const QString along =
+            rows ? QStringLiteral("along the rows") : QStringLiteral("down the columns");
+        if (dots.size() != 1 || gaps.size() != 1)
+            faults << QStringLiteral("banner at %1: dots of %2 and gaps of %3 device pixels %4")
+                          .arg(ratio)
+                          .arg(histogram(dots), histogram(gaps), along);
+        // Dots as wide as the gaps at one pixel each make them no narrower at any scale: one
+        // pixel dots with two pixel gaps look sparse.
+        if (dots.size() == 1 && gaps.size() == 1 && dots.begin()->first < gaps.begin()->first)
+            faults << QStringLiteral("banner at %1: dots of %2 device pixels, narrower than "
+                                     "their gaps of %3, %4")
+                          .arg(ratio)
+                          .arg(dots.begin()->first)
+                          .arg(gaps.begin()->first)
+                          .arg(along);
+        const int count = dots.empty() ? 0 : dots.begin()->second;
+        const int expected = rows ? matrix.width() * lines : matrix.height() * lines;
+        if (dots.size() == 1 && count != expected)
+            faults << QStringLiteral("banner at %1: %2 dots %3, expected %4")
+                          .arg(ratio)
+                          .arg(count)
+                          .arg(along)
+                          .arg(expected);
+    }
+    return faults;
+}
+
+QStringList checkWindow(QWidget& window, const QString& name, const QRect& available)
+{
+    QStringList faults;
+    const QRect frame = window.frameGeometry();
+    if (!available.contains(frame))
+        faults << QStringLiteral("%1 at %2 is not inside the available area %3")
+                      .arg(name, rectText(frame), rectText(available));
+    return faults;
+}
+
+QStringList checkCaptions(QWidget& form)
+{
+    QStringList faults;
+    for (QWidget* widget : form.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&form))
+            continue;
+        const Room room = captionRoom(*widget);
+        if (room.needed > room.available + 0.01)
+            faults << QStringLiteral("the caption of %1 needs %2 pixels and has %3")
+                          .arg(widget->objectName())
+                          .arg(room.needed)
+                          .arg(room.available);
+    }
+    return faults;
+}
+
+int probe(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    Application::setUp();
+    Simulator simulator(nullptr, nullptr);
+    simulator.show();
+    QWidget& form = simulator.form();
+    QWidget& view = simulator.pinView();
+    if (!QTest::qWaitForWindowExposed(&form) || !QTest::qWaitForWindowExposed(&view)) {
+        std::fputs("FAIL the windows were not exposed\n", stdout);
+        return 1;
+    }
+    const QRect available = form.screen()->availableGeometry();
+    QStringList faults;
+    faults << checkWindow(form, QStringLiteral("the tester window"), available);
+    faults << checkWindow(view, QStringLiteral("\"Conector DB-25\""), available);
+    // Where the form's position has room for the window, the window is there.
+    const QRect atForm(QPoint(276, 140), form.frameGeometry().size());
+    if (available.contains(atForm) && form.pos() != atForm.topLeft())
+        faults << QStringLiteral("the tester window fits at the form's (276, 140) but is at %1")
+                      .arg(rectText(form.frameGeometry()));
+    // The view stands beside the tester where the screen has room for it.
+    const QRect tester = form.frameGeometry();
+    if (tester.right() + 24 + view.frameGeometry().width() <= available.right() &&
+        tester.intersects(view.frameGeometry()))
+        faults << QStringLiteral("\"Conector DB-25\" at %1 is over the tester window at %2")
+                      .arg(rectText(view.frameGeometry()), rectText(tester));
+    faults << checkCaptions(form);
+    faults << checkBanner(*form.findChild<TLCDScreen*>(QStringLiteral("LCDScreen1")));
+    for (const QString& fault : faults)
+        std::printf("FAIL %s\n", qPrintable(fault));
+    std::printf("screen %s at %g: tester %s%s, view %s%s\n", qPrintable(rectText(available)),
+                form.devicePixelRatioF(), qPrintable(rectText(form.frameGeometry())),
+                ScreenFit::scrolls(form) ? " (scrolls)" : "",
+                qPrintable(rectText(view.frameGeometry())),
+                ScreenFit::scrolls(view) ? " (scrolls)" : "");
+    return faults.isEmpty() ? 0 : 1;
+}
+
+} // namespace
+
+class TestScales : public QObject {
+    Q_OBJECT
+
+private slots:
+    void testWindowsFitAndCaptionsAndDotsAreWhole_data();
+    void testWindowsFitAndCaptionsAndDotsAreWhole();
+};
+
+void TestScales::testWindowsFitAndCaptionsAndDotsAreWhole_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QString>("scale");
+
+    for (const QSize screen : {QSize(1366, 768), QSize(1920, 1080)})
+        for (const char* scale : {"1", "1.25", "1.5", "1.75", "2"})
+            QTest::addRow("%dx%d at %s", screen.width(), screen.height(), scale)
+                << screen << QString::fromLatin1(scale);
+}
+
+void TestScales::testWindowsFitAndCaptionsAndDotsAreWhole()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QString, scale);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile config(dir.filePath(QStringLiteral("screens.json")));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(QStringLiteral(R"({"screens": [{"name": "screen", "x": 0, "y": 0,
+        "width": %1, "height": %2, "logicalDpi": 96, "logicalBaseDpi": 96}]})")
+                     .arg(screen.width())
+                     .arg(screen.height())
+                     .toUtf8());
+    config.close();
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+               QStringLiteral("offscreen:configfile=") + config.fileName());
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+    env.remove(QStringLiteral("QT_SCREEN_SCALE_FACTORS"));
+    env.remove(QStringLiteral("QT_ENABLE_HIGHDPI_SCALING"));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QCoreApplication::applicationFilePath(), {QLatin1String(ProbeArgument)});
+    // Generous: a loaded machine may take long to start a Qt program.
+    QVERIFY2(process.waitForFinished(120000), "the probe process did not finish in 120 s");
+    const QString output = QString::fromUtf8(process.readAll());
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+             qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("screen (0, 0)")), qPrintable(output));
+}
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], ProbeArgument) == 0)
+        return probe(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestScales test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_scales.moc"
