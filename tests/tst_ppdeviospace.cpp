@@ -7,6 +7,7 @@
 #include "port/IOport.h"
 #include "port/ParallelPort.h"
 #include "port/ParallelPortModel.h"
+#include "port/PpdevFile.h"
 #include "port/PpdevIOSpace.h"
 #include "window/TesterWindow.h"
 
@@ -265,6 +266,8 @@ private slots:
     void testProgrammerButtonReleasesAfterIdling();
     void testFailuresAreRefusedAndRetried_data();
     void testFailuresAreRefusedAndRetried();
+    void testBusyPortBacksOff();
+    void testEffectOnABusyPortSaysBusyOnce();
     void testNoDeviceRefusesEveryAccess();
     void testRealDeviceThatIsNoPort();
 };
@@ -464,7 +467,8 @@ void TestPpdevIOSpace::testFailuresAreRefusedAndRetried()
     QFETCH(QStringList, retried);
 
     FakePpdev* device = nullptr;
-    PpdevIOSpace space(fakeDevice(&device));
+    qint64 now = 0;
+    PpdevIOSpace space(fakeDevice(&device), [&now] { return now; });
     int& fault = failing == "open"    ? device->openError
                  : failing == "claim" ? device->claimError
                                       : device->accessError;
@@ -476,9 +480,105 @@ void TestPpdevIOSpace::testFailuresAreRefusedAndRetried()
 
     fault = 0;
     device->log.clear();
+    now += PpdevIOSpace::BusyBackoffMs; // a busy port is left alone for a while
     space.outw(0x378, 0x8181);
     QCOMPARE(device->log, retried);
     QCOMPARE(device->data, quint8(0x81));
+}
+
+// Another program holds the port: the first claim that finds it busy says so; until the
+// back-off ends every access is refused at once, without a claim, as the same busy spell; then
+// one claim a while, and the first access after the holder let go works.
+void TestPpdevIOSpace::testBusyPortBacksOff()
+{
+    FakePpdev* device = nullptr;
+    qint64 now = 1000;
+    PpdevIOSpace space(fakeDevice(&device), [&now] { return now; });
+    const auto attempt = [&] {
+        try {
+            space.outw(0x378, 0x0101);
+            return QStringLiteral("works");
+        } catch (const PortRefused&) {
+            const PpdevIOSpace::Failure f = space.failure();
+            QString said = f.stage == PpdevIOSpace::Stage::Claim && f.error == EINTR
+                               ? QStringLiteral("busy")
+                               : QStringLiteral("other failure");
+            return f.repeated ? said + QStringLiteral(" again") : said;
+        }
+    };
+    space.outw(0x37A, 0x0B0B);
+    space.release(); // as Programar ATMEL hands the port over
+    device->claimError = EINTR;
+    device->log.clear();
+
+    QCOMPARE(attempt(), QStringLiteral("busy"));
+    QCOMPARE(device->log, (QStringList{"claim", "close"}));
+    device->log.clear();
+    for (int tick = 0; tick < 29; ++tick) {
+        now += 100;
+        QCOMPARE(attempt(), QStringLiteral("busy again"));
+    }
+    QCOMPARE(device->log, QStringList{}); // no claim while backing off
+
+    now += 100;
+    QCOMPARE(attempt(), QStringLiteral("busy again"));
+    QCOMPARE(device->log, (QStringList{"open", "claim", "close"}));
+
+    device->claimError = 0; // the holder lets go
+    device->log.clear();
+    now += 100;
+    QCOMPARE(attempt(), QStringLiteral("busy again"));
+    QCOMPARE(device->log, QStringList{});
+    now += PpdevIOSpace::BusyBackoffMs;
+    QCOMPARE(attempt(), QStringLiteral("works"));
+    QCOMPARE(device->log, (QStringList{"open", "claim", "data 01"}));
+    QVERIFY(space.isClaimed());
+
+    // A later spell is a new one, said again.
+    space.release();
+    device->claimError = EINTR;
+    QCOMPARE(attempt(), QStringLiteral("busy"));
+    // Another failure is never taken for the busy spell.
+    now += PpdevIOSpace::BusyBackoffMs;
+    device->claimError = EIO;
+    QCOMPARE(attempt(), QStringLiteral("other failure"));
+    now += 1;
+    QCOMPARE(attempt(), QStringLiteral("other failure"));
+}
+
+// The running effect on a busy port: one refusal says busy, every later tick and click is
+// refused at once as the same spell, and the effect drives the port again once it is free.
+void TestPpdevIOSpace::testEffectOnABusyPortSaysBusyOnce()
+{
+    FakePpdev* device = nullptr;
+    qint64 now = 0;
+    PpdevIOSpace space(fakeDevice(&device), [&now] { return now; });
+    int busyReports = 0;
+    int claims = 0;
+    TForm1 form(space, [&](const QString&) {
+        if (!space.failure().repeated)
+            ++busyReports;
+    });
+    form.findChild<QAbstractButton*>(QStringLiteral("spBtnLEDs"))->click();
+    space.release();
+    device->claimError = EINTR;
+    for (int tick = 0; tick < 50; ++tick) {
+        now += 100;
+        device->log.clear();
+        form.dispatch([&form] { form.Timer1Timer(); });
+        if (tick % 10 == 5)
+            form.findChild<QAbstractButton*>(QStringLiteral("BtnLED3"))->click();
+        claims += int(device->log.count(QStringLiteral("claim")));
+    }
+    QCOMPARE(busyReports, 1);
+    QCOMPARE(claims, 2); // the first, and one after the back-off
+    device->claimError = 0;
+    now += PpdevIOSpace::BusyBackoffMs;
+    device->log.clear();
+    form.findChild<QAbstractButton*>(QStringLiteral("BtnLED1"))->click();
+    QVERIFY2(device->log.contains(QStringLiteral("claim")), qPrintable(device->log.join(", ")));
+    QVERIFY(space.isClaimed());
+    QCOMPARE(busyReports, 1);
 }
 
 void TestPpdevIOSpace::testNoDeviceRefusesEveryAccess()

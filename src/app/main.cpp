@@ -5,6 +5,7 @@
 #include "app/SessionOptions.h"
 #include "app/TesterSession.h"
 #include "port/DirectIOSpace.h"
+#include "port/PpdevFile.h"
 #include "port/PpdevIOSpace.h"
 #include "startup/Application.h"
 #include "startup/ErrorReport.h"
@@ -103,6 +104,9 @@ int main(int argc, char* argv[])
     Application::setUp();
     const QString refused = QString::fromUtf8(PortRefused().what());
     const auto report = [&](const QString& message) {
+        // A busy port is said once, not again at every click or tick while it stays busy.
+        if (message == refused && ppdev && ppdev->failure().repeated)
+            return;
         PortAdvice advice;
         if (message == refused) {
             PortProblem now = problem;

@@ -1,17 +1,11 @@
 #include "port/PpdevIOSpace.h"
 
-#include <QFile>
-
-#include <fcntl.h>
 #include <linux/parport.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
-#include <ctime>
+#include <chrono>
 
 namespace {
 
@@ -32,96 +26,19 @@ int registerAt(unsigned address)
     return offset >= 0 && offset < RegisterCount ? offset : -1;
 }
 
-// The claim's bound only needs to interrupt the ioctl; the handler itself has nothing to do.
-void interruptClaim(int) {}
-
 } // namespace
 
-// --- PpdevFile ---
-
-PpdevFile::PpdevFile(QString path, int claimBoundMs)
-    : m_path(std::move(path))
-    , m_claimBoundMs(claimBoundMs)
-{
-}
-
-PpdevFile::~PpdevFile()
-{
-    close();
-}
-
-int PpdevFile::open()
-{
-    if (m_fd >= 0)
-        return 0;
-    const QByteArray name = QFile::encodeName(m_path);
-    const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return errno;
-    m_fd = fd;
-    return 0;
-}
-
-void PpdevFile::close()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
-}
-
-int PpdevFile::ioctl(unsigned long request, void* argument)
-{
-    if (m_fd < 0)
-        return EBADF;
-    if (request == PPCLAIM)
-        return boundedClaim();
-    return ::ioctl(m_fd, request, argument) == 0 ? 0 : errno;
-}
-
-int PpdevFile::boundedClaim() const
-{
-    // PPCLAIM sleeps until the holder lets go, interruptibly. A one-shot timer signal aimed
-    // at this thread, with a handler installed without SA_RESTART, ends the sleep with EINTR.
-    struct sigaction action {};
-    action.sa_handler = interruptClaim;
-    sigemptyset(&action.sa_mask);
-    struct sigaction previous {};
-    if (sigaction(SIGALRM, &action, &previous) != 0)
-        return errno;
-    sigset_t alarm;
-    sigemptyset(&alarm);
-    sigaddset(&alarm, SIGALRM);
-    sigset_t mask;
-    pthread_sigmask(SIG_UNBLOCK, &alarm, &mask);
-
-    sigevent event{};
-    event.sigev_notify = SIGEV_THREAD_ID;
-    event.sigev_signo = SIGALRM;
-    event._sigev_un._tid = pid_t(syscall(SYS_gettid));
-    timer_t timer{};
-    int result = 0;
-    if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) {
-        result = errno;
-    } else {
-        itimerspec bound{};
-        bound.it_value.tv_sec = m_claimBoundMs / 1000;
-        bound.it_value.tv_nsec = long(m_claimBoundMs % 1000) * 1000000L;
-        timer_settime(timer, 0, &bound, nullptr);
-        result = ::ioctl(m_fd, PPCLAIM) == 0 ? 0 : errno;
-        // A signal raised after the claim returned is delivered with the handler still in
-        // place, at the latest when timer_delete returns.
-        timer_delete(timer);
-    }
-    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
-    sigaction(SIGALRM, &previous, nullptr);
-    return result;
-}
-
-// --- PpdevIOSpace ---
-
-PpdevIOSpace::PpdevIOSpace(std::unique_ptr<PpdevDevice> device)
+PpdevIOSpace::PpdevIOSpace(std::unique_ptr<PpdevDevice> device, std::function<qint64()> clock)
     : m_device(std::move(device))
+    , m_clock(std::move(clock))
 {
+    if (!m_clock) {
+        m_clock = [] {
+            return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now().time_since_epoch())
+                              .count());
+        };
+    }
 }
 
 PpdevIOSpace::~PpdevIOSpace()
@@ -159,6 +76,13 @@ void PpdevIOSpace::acquire()
 {
     if (m_claimed)
         return;
+    // Every claim of a busy port waits out its bound: asking at every access would hold the
+    // window for most of each second while the effect runs.
+    const qint64 now = m_clock();
+    if (m_busy && now < m_claimAgainAt) {
+        m_failure = {Stage::Claim, EINTR, true};
+        throw PortRefused();
+    }
     if (!open())
         throw PortRefused();
     if (const int error = m_device->ioctl(PPCLAIM, nullptr)) {
@@ -166,8 +90,13 @@ void PpdevIOSpace::acquire()
         // to it later; closing the device withdraws it. The next access opens again.
         m_device->close();
         m_open = false;
-        refuse(Stage::Claim, error);
+        const bool wasBusy = m_busy;
+        m_busy = error == EINTR;
+        m_claimAgainAt = now + BusyBackoffMs;
+        m_failure = {Stage::Claim, error, m_busy && wasBusy};
+        throw PortRefused();
     }
+    m_busy = false;
     m_claimed = true;
 }
 

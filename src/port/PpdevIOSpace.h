@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 /**
@@ -24,32 +25,6 @@ public:
 };
 
 /**
- * A ppdev device file such as /dev/parport0, opened read-write with O_CLOEXEC.
- *
- * PPCLAIM blocks while another program or driver holds the port; here it gives up after
- * claimBoundMs (default 1000) with EINTR. The bound is a timer signal sent to the calling
- * thread alone, so no other thread's system calls are interrupted.
- */
-class PpdevFile final : public PpdevDevice {
-public:
-    explicit PpdevFile(QString path, int claimBoundMs = 1000);
-    ~PpdevFile() override;
-
-    int open() override;
-    void close() override;
-    int ioctl(unsigned long request, void* argument) override;
-
-    const QString& path() const { return m_path; }
-
-private:
-    int boundedClaim() const;
-
-    QString m_path;
-    int m_claimBoundMs;
-    int m_fd = -1;
-};
-
-/**
  * The I/O space of one parallel port reached through ppdev, the way the tester's window sees
  * a classic port at 0x378: each byte of an access goes to the claimed port's register at the
  * same offset from 0x378, as the ISA bus splits a 16-bit access (the byte at the address,
@@ -65,7 +40,10 @@ private:
  *
  * The device is claimed at the first access and kept until release() or destruction. A port
  * that cannot be opened, claimed or accessed throws PortRefused; failure() says why, and the
- * next access tries again.
+ * next access tries again. A port that another program holds is the exception: once a claim
+ * has found it busy, accesses are refused at once, without asking the driver, for
+ * BusyBackoffMs; the first access after that claims again, and works once the holder has let
+ * go.
  */
 class PpdevIOSpace final : public IOSpace {
 public:
@@ -84,10 +62,17 @@ public:
     struct Failure {
         Stage stage = Stage::None;
         int error = 0; ///< the errno value, or 0
+        /// The port is still busy: an earlier refusal already said so, and no access has
+        /// worked since.
+        bool repeated = false;
     };
 
+    /// How long a busy port is left alone before it is claimed again, in milliseconds.
+    static constexpr int BusyBackoffMs = 3000;
+
     /// A space over @p device; without a device every access is refused with Stage::NoPort.
-    explicit PpdevIOSpace(std::unique_ptr<PpdevDevice> device);
+    /// @p clock gives milliseconds on a monotonic clock (the steady clock when empty).
+    explicit PpdevIOSpace(std::unique_ptr<PpdevDevice> device, std::function<qint64()> clock = {});
     ~PpdevIOSpace() override;
 
     /// Opens the device now without claiming it, so that a process can open it before it drops
@@ -110,6 +95,9 @@ private:
     quint8 readRegister(int offset);
 
     std::unique_ptr<PpdevDevice> m_device;
+    std::function<qint64()> m_clock;
+    bool m_busy = false;       ///< the last claim found the port held by another program
+    qint64 m_claimAgainAt = 0; ///< while busy, when to ask the driver again
     bool m_open = false;
     bool m_claimed = false;
     quint8 m_controlHigh = 0; ///< control bits 4-5 as last written

@@ -21,6 +21,7 @@
 #include "port/IOport.h"
 #include "port/ParallelPort.h"
 #include "port/ParallelPortModel.h"
+#include "port/PpdevFile.h"
 #include "port/PpdevIOSpace.h"
 #include "window/TesterWindow.h"
 
