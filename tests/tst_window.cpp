@@ -162,7 +162,7 @@ void TestWindow::testCaptionsFitTheirControls()
 void TestWindow::testTabOrder()
 {
     FormFixture f;
-    QApplication::setActiveWindow(&f.form);
+    f.form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f.form));
     f.child("edBase")->setFocus();
 
@@ -237,7 +237,7 @@ void TestWindow::testTipoKeyboard()
     QFETCH(int, changes);
 
     FormFixture f;
-    QApplication::setActiveWindow(&f.form);
+    f.form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f.form));
     if (!selected.isEmpty())
         f.click(selected);
@@ -280,7 +280,7 @@ void TestWindow::testRegisterCaptionsShowTheirLeadingBlank()
     QFETCH(bool, tabbedThrough);
     FormFixture f;
     if (tabbedThrough) {
-        QApplication::setActiveWindow(&f.form);
+        f.form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f.form));
         f.child("BtnATMEL")->setFocus();
         for (const char* next : {"Edit1", "Edit2", "edBase"}) {
@@ -394,7 +394,7 @@ void TestWindow::testRefusedStartUpReportsAndLeavesTheBannerStill()
 void TestWindow::testEscapeAndEnterElsewhereLeaveTheWindowOpen()
 {
     FormFixture f;
-    QApplication::setActiveWindow(&f.form);
+    f.form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f.form));
     f.child("bitBtnFechar")->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -421,7 +421,7 @@ void TestWindow::testCloseButtonClosesWithoutWriting()
     FormFixture f;
     f.click("BtnLED3"); // lines stay as the last action left them
     f.takeOperations();
-    QApplication::setActiveWindow(&f.form);
+    f.form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f.form));
 
     auto* close = f.child<QPushButton>("bitBtnFechar");
