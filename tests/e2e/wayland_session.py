@@ -12,6 +12,9 @@ part, which is the window's client area.
                 size, 442 x 493 (the simulator's "Conector DB-25" beside it), and SIGTERM ends
                 the program with status 143. The position the form asks for is a request that
                 a Wayland compositor is free to ignore; it is not checked.
+        report  weston's headless backend; the tester on a machine without a parallel port: its
+                report of the missing port is shown first (a box captioned "tester-paralela"),
+                and SIGTERM ends the program with status 143 while the box is open.
         close   weston's headless backend has no input devices: here weston runs on its X11
                 backend inside an Xvfb of the session's own, which only gives it a mouse. A
                 click on "Sair" through weston ends the program with status 0.
@@ -296,12 +299,30 @@ def session_close(path):
         weston.stop()
 
 
-SESSIONS = {"shown": session_shown, "close": session_close}
+def session_report(path):
+    weston = Weston("headless")
+    program = None
+    try:
+        program = Program(path, weston)
+        shown_window(weston, program, "tester-paralela")
+        program.process.send_signal(signal.SIGTERM)
+        status = program.wait(60, "SIGTERM while the report was open")
+        check(status == 128 + signal.SIGTERM,
+              "SIGTERM ended %s with status %d, not %d; its output:\n%s"
+              % (program.name, status, 128 + signal.SIGTERM, program.text()))
+        print("%s: SIGTERM ended it with status %d" % (program.name, status))
+    finally:
+        if program:
+            program.stop()
+        weston.stop()
+
+
+SESSIONS = {"shown": session_shown, "close": session_close, "report": session_report}
 
 
 def main():
     if len(sys.argv) != 3 or sys.argv[2] not in SESSIONS:
-        print("usage: wayland_session.py PROGRAM shown|close", file=sys.stderr)
+        print("usage: wayland_session.py PROGRAM shown|close|report", file=sys.stderr)
         return 2
     needed = ["weston", "weston-debug"] + (["Xvfb", "xdotool"] if sys.argv[2] == "close" else [])
     for tool in needed:
