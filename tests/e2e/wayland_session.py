@@ -15,6 +15,10 @@ part, which is the window's client area.
         report  weston's headless backend; the tester on a machine without a parallel port: its
                 report of the missing port is shown first (a box captioned "tester-paralela"),
                 and SIGTERM ends the program with status 143 while the box is open.
+        xwayland
+                weston's headless backend with Xwayland, the program on Qt's xcb platform as
+                where qt6-wayland is not installed: the window shown there, 442 x 493, and
+                SIGTERM ends it with status 143.
         close   weston's headless backend has no input devices: here weston runs on its X11
                 backend inside an Xvfb of the session's own, which only gives it a mouse. A
                 click on "Sair" through weston ends the program with status 0.
@@ -38,7 +42,8 @@ CLIENT_SIZE = (442, 493)
 SAIR = (336 + 89 // 2, 448 + 33 // 2)
 OUTPUT = (1600, 1000)
 
-TOOLS = {"weston": "weston", "weston-debug": "weston", "Xvfb": "xvfb", "xdotool": "xdotool"}
+TOOLS = {"weston": "weston", "weston-debug": "weston", "Xvfb": "xvfb", "xdotool": "xdotool",
+         "Xwayland": "xwayland"}
 
 
 class Failure(Exception):
@@ -62,6 +67,10 @@ def wait_until(predicate, timeout, what, interval=0.05):
 
 
 VIEW = re.compile(r"^\s*View \d+ \(role xdg_toplevel, PID (\d+),.*top-level window '(.*)' of ")
+# An X client's window, which weston's window manager draws: its PID is weston's own, its role
+# "(null)" in weston 10 (Debian 12) and "xwayland" in weston 14 (Debian 13).
+X_VIEW = re.compile(
+    r"^\s*View \d+ \(role (?:\(null\)|xwayland), PID (\d+),.*top-level window '(.*)', 0x")
 BOX = r"\((-?[\d.]+), (-?[\d.]+)\) -> \((-?[\d.]+), (-?[\d.]+)\)"
 POSITION = re.compile(r"^\s*position: " + BOX)
 OPAQUE = re.compile(r"^\s*\[opaque: " + BOX + r"\]")
@@ -75,7 +84,7 @@ def rect(match):
 class Weston:
     """A weston with its own runtime folder; on the x11 backend, inside its own Xvfb."""
 
-    def __init__(self, backend):
+    def __init__(self, backend, xwayland=False):
         self.runtime = tempfile.mkdtemp(prefix="wayland-session-")
         os.chmod(self.runtime, 0o700)
         self.socket = "wayland-test"
@@ -90,12 +99,19 @@ class Weston:
             args += ["--backend=x11-backend.so", self.pixman_option()]
         else:
             args += ["--backend=headless-backend.so"]
+        if xwayland:
+            args += ["--xwayland"]
         self.log = open(os.path.join(self.runtime, "weston.log"), "w+")
         self.process = subprocess.Popen(args, env=env, stdout=self.log, stderr=subprocess.STDOUT)
         wait_until(lambda: self.process.poll() is not None
                    or os.path.exists(os.path.join(self.runtime, self.socket)),
                    30, "weston's socket")
         check(self.process.poll() is None, "weston did not start:\n" + self.log_text())
+        if xwayland:
+            found = wait_until(lambda: self.process.poll() is not None or re.search(
+                r"xserver listening on display (:\d+)", self.log_text()), 30, "weston's Xwayland")
+            check(self.process.poll() is None, "weston ended:\n" + self.log_text())
+            self.display = found.group(1)
 
     def base_env(self):
         env = {k: v for k, v in os.environ.items()
@@ -147,7 +163,7 @@ class Weston:
                                 capture_output=True, text=True, timeout=30)
         windows = []
         for line in result.stdout.splitlines():
-            view = VIEW.match(line)
+            view = VIEW.match(line) or X_VIEW.match(line)
             if view:
                 windows.append([int(view.group(1)), view.group(2), None, None])
                 continue
@@ -191,10 +207,10 @@ def inside(point, r):
 
 
 class Program:
-    def __init__(self, path, weston):
+    def __init__(self, path, weston, env=None):
         self.name = os.path.basename(path)
         self.output = tempfile.TemporaryFile("w+")
-        self.process = subprocess.Popen([os.path.abspath(path)], env=weston.client_env(), stdout=self.output,
+        self.process = subprocess.Popen([os.path.abspath(path)], env=env or weston.client_env(), stdout=self.output,
                                         stderr=subprocess.STDOUT, cwd=weston.runtime)
 
     def text(self):
@@ -299,6 +315,40 @@ def session_close(path):
         weston.stop()
 
 
+def session_xwayland(path):
+    """Without qt6-wayland, Qt takes the X server that the Wayland desktop runs (Xwayland)."""
+    weston = Weston("headless", xwayland=True)
+    program = None
+    try:
+        env = weston.base_env()
+        env["DISPLAY"] = weston.display
+        env["QT_QPA_PLATFORM"] = "xcb"
+        program = Program(path, weston, env)
+        wait_until(lambda: program.process.poll() is not None
+                   or any(w[1] == TESTER_TITLE and w[3] for w in weston.toplevels()),
+                   60, "the tester window in weston's scene graph, through Xwayland")
+        check(program.process.poll() is None, "%s ended (status %s); its output:\n%s"
+              % (program.name, program.process.returncode, program.text()))
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                str(program.process.pid), "--name", "^" + TESTER_TITLE + "$",
+                                "getwindowgeometry"], env=weston.x_env(),
+                               capture_output=True, text=True).stdout
+        size = re.search(r"Geometry: (\d+)x(\d+)", found)
+        check(size and (int(size.group(1)), int(size.group(2))) == CLIENT_SIZE,
+              "the tester window on Xwayland: %r, not %d x %d" % (found, *CLIENT_SIZE))
+        print("%s: shown through Xwayland (%s), %s x %s" % (program.name, weston.display,
+                                                           size.group(1), size.group(2)))
+        program.process.send_signal(signal.SIGTERM)
+        status = program.wait(60, "SIGTERM")
+        check(status == 128 + signal.SIGTERM, "SIGTERM ended %s with status %d, not %d"
+              % (program.name, status, 128 + signal.SIGTERM))
+        print("%s: SIGTERM ended it with status %d" % (program.name, status))
+    finally:
+        if program:
+            program.stop()
+        weston.stop()
+
+
 def session_report(path):
     weston = Weston("headless")
     program = None
@@ -317,14 +367,16 @@ def session_report(path):
         weston.stop()
 
 
-SESSIONS = {"shown": session_shown, "close": session_close, "report": session_report}
+SESSIONS = {"shown": session_shown, "close": session_close, "report": session_report,
+            "xwayland": session_xwayland}
 
 
 def main():
     if len(sys.argv) != 3 or sys.argv[2] not in SESSIONS:
-        print("usage: wayland_session.py PROGRAM shown|close|report", file=sys.stderr)
+        print("usage: wayland_session.py PROGRAM shown|close|report|xwayland", file=sys.stderr)
         return 2
-    needed = ["weston", "weston-debug"] + (["Xvfb", "xdotool"] if sys.argv[2] == "close" else [])
+    needed = ["weston", "weston-debug"] + {"close": ["Xvfb", "xdotool"],
+                                           "xwayland": ["Xwayland", "xdotool"]}.get(sys.argv[2], [])
     for tool in needed:
         if not shutil.which(tool):
             print("%s not found: install the %s package (scripts/deps.sh lists it)"
