@@ -168,7 +168,7 @@ void TestWindow::testCaptionsFitTheirControls()
 void TestWindow::testTabOrder()
 {
     FormFixture f;
-    QApplication::setActiveWindow(&f.form);
+    f.form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f.form));
     f.child("edBase")->setFocus();
 
@@ -243,7 +243,7 @@ void TestWindow::testTipoKeyboard()
     QFETCH(int, changes);
 
     FormFixture f;
-    QApplication::setActiveWindow(&f.form);
+    f.form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f.form));
     if (!selected.isEmpty())
         f.click(selected);
@@ -286,7 +286,7 @@ void TestWindow::testRegisterCaptionsShowTheirLeadingBlank()
     QFETCH(bool, tabbedThrough);
     FormFixture f;
     if (tabbedThrough) {
-        QApplication::setActiveWindow(&f.form);
+        f.form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f.form));
         f.child("BtnATMEL")->setFocus();
         for (const char* next : {"Edit1", "Edit2", "edBase"}) {
@@ -400,7 +400,7 @@ void TestWindow::testRefusedStartUpReportsAndLeavesTheBannerStill()
 void TestWindow::testEscapeAndEnterElsewhereLeaveTheWindowOpen()
 {
     FormFixture f;
-    QApplication::setActiveWindow(&f.form);
+    f.form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f.form));
     f.child("bitBtnFechar")->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -427,7 +427,7 @@ void TestWindow::testCloseButtonClosesWithoutWriting()
     FormFixture f;
     f.click("BtnLED3"); // lines stay as the last action left them
     f.takeOperations();
-    QApplication::setActiveWindow(&f.form);
+    f.form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f.form));
 
     auto* close = f.child<QPushButton>("bitBtnFechar");

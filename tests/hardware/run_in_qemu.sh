@@ -89,16 +89,28 @@ fetch_kernel() {
         download_kernel "$dir" || cannot_run "apt-get download of the kernel behind linux-image-amd64 failed"
     fi
     deb=$(ls "$dir"/linux-image-*.deb)
+    # Debian 12 ships the modules as they are, under /lib; Debian 13 compressed with xz
+    # (parport.ko.xz), under /usr/lib.
     dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$dir" --wildcards './boot/vmlinuz-*' \
-        './lib/modules/*/kernel/drivers/parport/parport.ko' \
-        './lib/modules/*/kernel/drivers/parport/parport_pc.ko' \
-        './lib/modules/*/kernel/drivers/char/ppdev.ko' './lib/modules/*/kernel/drivers/char/lp.ko' \
+        './*lib/modules/*/kernel/drivers/parport/parport.ko*' \
+        './*lib/modules/*/kernel/drivers/parport/parport_pc.ko*' \
+        './*lib/modules/*/kernel/drivers/char/ppdev.ko*' './*lib/modules/*/kernel/drivers/char/lp.ko*' \
         || cannot_run "no kernel image or parallel-port modules in $deb"
     rm -rf "$kernel_dir"
     mkdir -p "$kernel_dir/modules"
     mv "$dir"/boot/vmlinuz-* "$kernel_dir/vmlinuz"
-    mv "$dir"/lib/modules/*/kernel/drivers/parport/*.ko "$dir"/lib/modules/*/kernel/drivers/char/*.ko \
-        "$kernel_dir/modules/"
+    find "$dir" -path '*/kernel/drivers/*' -name '*.ko*' -exec mv -t "$kernel_dir/modules/" {} +
+    # The guest's /init loads them with finit_module, which takes them uncompressed.
+    local module
+    for module in "$kernel_dir"/modules/*.ko.*; do
+        [ -e "$module" ] || continue
+        case $module in
+        *.xz) need xz xz-utils; xz -d "$module" ;;
+        *.zst) need zstd zstd; zstd -q -d --rm "$module" ;;
+        *.gz) gzip -d "$module" ;;
+        *) cannot_run "$module: a compression this script does not know" ;;
+        esac || cannot_run "could not decompress $module"
+    done
     echo "$(dpkg-deb -f "$deb" Package) $(dpkg-deb -f "$deb" Version)" >"$kernel_dir/package"
     rm -rf "$dir"
 }

@@ -57,8 +57,9 @@ description=$(field Description)
 names() { field "$1" | sed 's/ *([^)]*)//g; s/ *, */\n/g'; }
 depends=$(names Depends)
 echo "Depends: $(field Depends)"
+# Debian 13 renamed some libraries for its 64-bit time_t (libqt6core6t64).
 for pkg in libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6; do
-    grep -Fqx "$pkg" <<<"$depends" || fail "Depends does not name $pkg"
+    grep -Fqx -e "$pkg" -e "${pkg}t64" <<<"$depends" || fail "Depends does not name $pkg"
 done
 # A sanitizer runtime or a development package in Depends means the wrong tree was packaged.
 grep -Eq '^lib(asan|ubsan)|-dev$' <<<"$depends" && fail "Depends names $(field Depends)"
