@@ -168,6 +168,8 @@ private slots:
     void testInputLevels();
     void testPollRunsOnlyWhileWatchedAndNeverWrites();
     void testUnreadablePortKeepsLevels();
+    void testNothingReadYet_data();
+    void testNothingReadYet();
     void testHandedOverPortIsNotRead();
 };
 
@@ -383,6 +385,42 @@ void TestPinSource::testUnreadablePortKeepsLevels()
     QVERIFY(source.levels().readable);
     QCOMPARE(outputPins(source.levels().mismatched), QList<int>());
     QVERIFY(source.levels().explanation().isEmpty());
+}
+
+void TestPinSource::testNothingReadYet_data()
+{
+    QTest::addColumn<QStringList>("steps"); // "refuse", "allow", "write", "read"
+    QTest::addColumn<QString>("explanation");
+
+    QTest::newRow("nothing done") << QStringList{} << "Nada foi lido da porta ainda.";
+    QTest::newRow("first read refused")
+        << QStringList{"refuse", "read"} << "A porta não pôde ser lida: nada foi lido dela ainda.";
+    QTest::newRow("refused, then read")
+        << QStringList{"refuse", "read", "allow", "read"} << QString();
+    QTest::newRow("a write read back") << QStringList{"write"} << QString();
+    QTest::newRow("refused after a read")
+        << QStringList{"write", "refuse", "read"}
+        << "A porta não pôde ser lida: os níveis são os últimos conhecidos.";
+}
+
+// Before any read has worked, the view says so rather than show levels as if read.
+void TestPinSource::testNothingReadYet()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, explanation);
+    FakePort port;
+    ReadBackPinSource source(port);
+    for (const QString& step : steps) {
+        if (step == QLatin1String("refuse"))
+            port.refused = true;
+        else if (step == QLatin1String("allow"))
+            port.refused = false;
+        else if (step == QLatin1String("write"))
+            source.outw(DataPort, 0x0101);
+        else
+            source.readBack();
+    }
+    QCOMPARE(source.levels().explanation(), explanation);
 }
 
 void TestPinSource::testHandedOverPortIsNotRead()

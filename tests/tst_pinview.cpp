@@ -31,6 +31,7 @@ private slots:
     void testInputsShowTheirLevelsGroundNone();
     void testClickOnAnInputSwitchesIt();
     void testOutputsAstrayAreExplained();
+    void testRealPortSaysNothingReadYet();
     void testPollsOnlyWhileShown();
     void testHistoryFollowsThePort();
 };
@@ -144,6 +145,16 @@ void TestPinView::testClickOnAnInputSwitchesIt()
     QTest::mouseClick(real.connector(), Qt::LeftButton, {},
                       ConnectorGeometry::pinCentre(13).toPoint());
     QCOMPARE(port.statusRegister(), quint8(0x3F));
+}
+
+void TestPinView::testRealPortSaysNothingReadYet()
+{
+    ParallelPortModel port;
+    ReadBackPinSource source(port);
+    PinView view(source);
+    QCOMPARE(view.explanation(), QStringLiteral("Nada foi lido da porta ainda."));
+    source.outw(ControlPort, 0x0B0B);
+    QCOMPARE(view.explanation(), QString());
 }
 
 void TestPinView::testOutputsAstrayAreExplained()

@@ -5,6 +5,7 @@
 #include "app/SessionOptions.h"
 #include "app/TesterSession.h"
 #include "port/DirectIOSpace.h"
+#include "port/Launcher.h"
 #include "port/PpdevFile.h"
 #include "port/PpdevIOSpace.h"
 #include "startup/Application.h"
@@ -52,6 +53,12 @@ int main(int argc, char* argv[])
     PortProblem problem;
     QString device;
     if (options.direct) {
+        // Programs are started by a launcher forked before the grant, which never has it.
+        if (const int error = Launcher::start(dropAllCapabilities)) {
+            say(QStringLiteral("cannot start the launcher of programs: %1; stopping")
+                    .arg(QString::fromLocal8Bit(std::strerror(error))));
+            return 1;
+        }
         // The grant is passed on to the threads created after it; none exists yet.
         const int error = DirectIOSpace::grant(DirectBase, DirectCount);
         space = std::make_unique<DirectIOSpace>(DirectBase, DirectCount, error == 0);
@@ -81,6 +88,15 @@ int main(int argc, char* argv[])
         say(QStringLiteral("cannot give up the process's capabilities: %1; stopping")
                 .arg(QString::fromLocal8Bit(std::strerror(error))));
         return 1;
+    }
+    // Nothing that runs in this process from here on, Qt's plugins and links included, starts
+    // a program that would inherit the grant.
+    if (options.direct) {
+        if (const int error = Launcher::forbidStartingPrograms()) {
+            say(QStringLiteral("cannot forbid starting programs with the port grant: %1; stopping")
+                    .arg(QString::fromLocal8Bit(std::strerror(error))));
+            return 1;
+        }
     }
 
     // A reader that goes away fails its recording, which is said and changes the exit status;

@@ -15,7 +15,7 @@ constexpr quint8 ControlPinBits = 0x0F;
 bool PinLevels::sameAs(const PinLevels& other) const
 {
     return outputs == other.outputs && inputs == other.inputs && mismatched == other.mismatched &&
-           readable == other.readable;
+           readable == other.readable && everRead == other.everRead;
 }
 
 int PinLevels::outputIndex(int pin)
@@ -53,6 +53,10 @@ bool PinLevels::isMismatched(int pin) const
 
 QString PinLevels::explanation() const
 {
+    if (!everRead) {
+        return readable ? QStringLiteral("Nada foi lido da porta ainda.")
+                        : QStringLiteral("A porta não pôde ser lida: nada foi lido dela ainda.");
+    }
     if (!readable)
         return QStringLiteral("A porta não pôde ser lida: os níveis são os últimos conhecidos.");
     QStringList names;

@@ -27,6 +27,8 @@ struct PinLevels {
     Outputs mismatched{};
     /// False when the port could not be read: the levels are the last ones known.
     bool readable = true;
+    /// False until the port was read for the first time: the levels are no reading at all.
+    bool everRead = true;
 
     /// Whether the pins are the same, whatever the time stamps.
     bool sameAs(const PinLevels& other) const;

@@ -17,7 +17,11 @@ ReadBackPinSource::ReadBackPinSource(IOSpace& port, Clock clock, QObject* parent
     m_poll->setInterval(PollIntervalMs);
     connect(m_poll, &QTimer::timeout, this, &ReadBackPinSource::readBack);
     // Not read yet: on ppdev the first access claims the port, which resets its control lines
-    // until the tester's start-up idles them; that first access is the tester's.
+    // until the tester's start-up idles them; that first access is the tester's. Until a read
+    // works, the view says that nothing was read rather than show levels as read.
+    PinLevels nothingRead = levels();
+    nothingRead.everRead = false;
+    publish(nothingRead);
 }
 
 void ReadBackPinSource::outw(quint16 address, quint16 word)

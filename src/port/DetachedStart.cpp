@@ -1,6 +1,7 @@
 #include "port/DetachedStart.h"
 
 #include "port/DirectIOSpace.h"
+#include "port/Launcher.h"
 
 #include <QFile>
 
@@ -25,15 +26,25 @@ void reportAndExit(int pipe, int error)
 
 int startDetachedWithoutPortGrant(const QString& program, const QStringList& arguments)
 {
+    std::vector<QByteArray> strings{QFile::encodeName(program)};
+    strings.reserve(1 + arguments.size());
+    for (const QString& argument : arguments)
+        strings.push_back(QFile::encodeName(argument));
+    if (Launcher::running())
+        return Launcher::request(strings);
+    return startDetachedHere(strings);
+}
+
+int startDetachedHere(const std::vector<QByteArray>& arguments)
+{
     // Qt's own detached start cannot run code in the child before exec in this Qt version, so
     // the double fork is done here: the child gives up the grant and starts the program from a
     // grandchild, which the init process adopts. Between fork and exec only async-signal-safe
     // calls are made. The grandchild reports a failed exec through a pipe that exec closes.
     // Everything the child needs is built before the fork: it may not allocate.
-    std::vector<QByteArray> strings{QFile::encodeName(program)};
-    strings.reserve(1 + arguments.size());
-    for (const QString& argument : arguments)
-        strings.push_back(QFile::encodeName(argument));
+    std::vector<QByteArray> strings = arguments;
+    if (strings.empty())
+        return EINVAL;
     std::vector<char*> argv;
     argv.reserve(strings.size() + 1);
     for (QByteArray& string : strings)
@@ -47,7 +58,9 @@ int startDetachedWithoutPortGrant(const QString& program, const QStringList& arg
     const pid_t child = fork();
     if (child == 0) {
         ::close(status[0]);
-        revokeInheritedPortGrant();
+        // A grant that cannot be given up stops the launch.
+        if (const int error = revokeInheritedPortGrant())
+            reportAndExit(status[1], error);
         const pid_t grandchild = fork();
         if (grandchild == 0) {
             execv(path, argv.data());

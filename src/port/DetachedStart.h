@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 /**
  * Starts @p program (an absolute path) with @p arguments, the process's environment and
@@ -9,6 +12,13 @@
  * is started without the port addresses this process was granted (see
  * revokeInheritedPortGrant()) and without any descriptor opened with O_CLOEXEC.
  *
+ * Where a launcher runs (Launcher::start()), the launcher starts it. Otherwise it is started
+ * from here, and a child that cannot give the grant up starts nothing.
+ *
  * Returns 0 once the program runs, or the errno value of the failure (ENOENT, EACCES, …).
  */
 int startDetachedWithoutPortGrant(const QString& program, const QStringList& arguments = {});
+
+/// startDetachedWithoutPortGrant() from this process: @p argv is the program's path and its
+/// arguments.
+int startDetachedHere(const std::vector<QByteArray>& argv);

@@ -25,12 +25,14 @@ int DirectIOSpace::grant(quint16 base, int count)
 #endif
 }
 
-void revokeInheritedPortGrant()
+int revokeInheritedPortGrant()
 {
 #ifdef HAVE_PORT_INSTRUCTIONS
     // Turning access off needs no privilege, and a process without any grant is unaffected.
-    ioperm(0, 0x10000, 0);
+    if (ioperm(0, 0x10000, 0) != 0 && errno != ENOSYS)
+        return errno;
 #endif
+    return 0;
 }
 
 void DirectIOSpace::requestAccess(quint16 address)

@@ -41,6 +41,7 @@ private:
 /**
  * Gives up, in a child process before it runs another program, the port addresses that its
  * parent was granted: the kernel passes them on through fork and exec. Only makes system calls
- * that are safe between fork and exec.
+ * that are safe between fork and exec. Returns 0, or the errno value when the grant could not
+ * be given up (a kernel without port permissions has none to give up).
  */
-void revokeInheritedPortGrant();
+int revokeInheritedPortGrant();

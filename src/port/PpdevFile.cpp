@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr long RepeatMs = 10;
+
 // The claim's bound only needs to interrupt the ioctl; the handler itself has nothing to do.
 void interruptClaim(int) {}
 
@@ -87,6 +89,10 @@ int PpdevFile::boundedClaim() const
         itimerspec bound{};
         bound.it_value.tv_sec = m_claimBoundMs / 1000;
         bound.it_value.tv_nsec = long(m_claimBoundMs % 1000) * 1000000L;
+        // Again and again after the bound: a signal that comes before the ioctl sleeps (a
+        // thread preempted between timer_settime and the ioctl) would otherwise be spent on
+        // nothing, and the claim would sleep until the holder lets go.
+        bound.it_interval.tv_nsec = RepeatMs * 1000000L;
         timer_settime(timer, 0, &bound, nullptr);
         result = ::ioctl(m_fd, PPCLAIM) == 0 ? 0 : errno;
         // A signal raised after the claim returned is delivered with the handler still in

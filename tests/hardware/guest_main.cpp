@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMap>
 #include <QProcess>
 #include <QRadioButton>
@@ -39,20 +40,24 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <linux/parport.h>
 #include <linux/ppdev.h>
+#include <poll.h>
 #include <sys/io.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -798,14 +803,154 @@ void partPinsProcess(Checks& checks)
                      : QString::fromLatin1(lines.value(lines.size() - 2)));
 }
 
+qint64 msSince(std::chrono::steady_clock::time_point start)
+{
+    return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - start)
+                      .count());
+}
+
+/// The longest time, in ms, that the event loop was held at once over @p seconds, with
+/// @p click done every 200 ms.
+qint64 longestHold(int seconds, const std::function<void()>& click = {})
+{
+    qint64 longest = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (int k = 0; std::chrono::steady_clock::now() < end; ++k) {
+        const auto before = std::chrono::steady_clock::now();
+        QTest::qWait(20);
+        longest = std::max(longest, msSince(before) - 20);
+        if (click && k % 10 == 9)
+            click();
+    }
+    return longest;
+}
+
+/// The port's holder for partBusyPort: claims the port, says so ('y' or 'n') on descriptor 4,
+/// and keeps the port until descriptor 3 closes, or 60 s at most, so that a window stuck on the
+/// port cannot hang the PC.
+int holdPort()
+{
+    const int fd = ::open("/dev/parport0", O_RDWR | O_CLOEXEC);
+    const char said = fd >= 0 && ::ioctl(fd, PPCLAIM) == 0 ? 'y' : 'n';
+    if (::write(4, &said, 1) != 1)
+        return 3;
+    ::close(4);
+    pollfd wait{3, POLLIN, 0};
+    while (::poll(&wait, 1, 60000) < 0 && errno == EINTR) {
+    }
+    ::ioctl(fd, PPRELEASE);
+    return 0;
+}
+
+/// Another program holds the port while the effect runs: the window answers every click at
+/// once, says once that the port is busy, and drives the port again after the holder lets go,
+/// without a restart.
+void partBusyPort(Checks& checks)
+{
+    DirectIOSpace probe(DataPort, 8, true);
+    PpdevIOSpace ppdev(std::make_unique<PpdevFile>(QStringLiteral("/dev/parport0")));
+    QStringList reports;
+    // As the tester reports: a refusal within the same busy spell is not said again.
+    TForm1 form(ppdev, [&](const QString& m) {
+        if (!ppdev.failure().repeated)
+            reports << m + QStringLiteral(" (stage %1, errno %2)")
+                               .arg(int(ppdev.failure().stage))
+                               .arg(ppdev.failure().error);
+    });
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        checks.fail(QStringLiteral("busy: window shown"), QStringLiteral("never exposed"));
+    // The effect runs; the port is handed over, and the holder takes it before the window's
+    // next tick can (nothing here returns to the event loop until it has).
+    form.findChild<QAbstractButton*>(QStringLiteral("spBtnLEDs"))->click();
+    checks.info(QStringLiteral("busy: on the free port the event loop was held up to %1 ms")
+                    .arg(longestHold(1)));
+    ppdev.release();
+
+    // The holder: claims the port and keeps it until its pipe closes.
+    int told[2];
+    int ready[2];
+    if (pipe2(told, O_CLOEXEC) != 0 || pipe2(ready, O_CLOEXEC) != 0) {
+        checks.fail(QStringLiteral("busy: pipes"), QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    std::fflush(stdout);
+    // A program of its own, so that it shares no open file with the window's process.
+    const pid_t holder = fork();
+    if (holder == 0) {
+        if (dup2(told[0], 3) < 0 || dup2(ready[1], 4) < 0 || fcntl(3, F_SETFD, 0) != 0 ||
+            fcntl(4, F_SETFD, 0) != 0)
+            _exit(3);
+        char* const argv[] = {const_cast<char*>("/hw/hwtest-guest"),
+                              const_cast<char*>("--hold-port"), nullptr};
+        execv(argv[0], argv);
+        _exit(4);
+    }
+    ::close(told[0]);
+    ::close(ready[1]);
+    char said = 'n';
+    while (::read(ready[0], &said, 1) < 0 && errno == EINTR) {
+    }
+    ::close(ready[0]);
+    checks.check(QStringLiteral("busy: a second process claims the port"), QStringLiteral("y"),
+                 QString(QLatin1Char(said)));
+
+    // Four seconds of the effect on the held port, over a back-off and the claim after it:
+    // how long the event loop is held at a time, and how long "Envia" takes, every 200 ms.
+    qint64 longestClick = 0;
+    QAbstractButton* send = form.findChild<QAbstractButton*>(QStringLiteral("spBtnEscrever"));
+    const qint64 longestGap = longestHold(4, [&] {
+        const auto start = std::chrono::steady_clock::now();
+        send->click();
+        longestClick = std::max(longestClick, msSince(start));
+    });
+    checks.info(QStringLiteral("busy: the event loop was held up to %1 ms at a time, a click "
+                               "took up to %2 ms")
+                    .arg(longestGap)
+                    .arg(longestClick));
+    checks.check(QStringLiteral("busy: every click answered within 100 ms"), QStringLiteral("yes"),
+                 std::max(longestGap, longestClick) < 100
+                     ? QStringLiteral("yes")
+                     : QStringLiteral("%1 ms").arg(std::max(longestGap, longestClick)));
+    checks.check(QStringLiteral("busy: reports while the port is held"),
+                 QStringLiteral("Privileged instruction (stage %1, errno %2)")
+                     .arg(int(PpdevIOSpace::Stage::Claim))
+                     .arg(EINTR),
+                 reports.join(QLatin1String(" | ")));
+
+    // The holder lets go; the running effect takes the port back by itself.
+    ::close(told[1]);
+    int status = 0;
+    while (waitpid(holder, &status, 0) < 0 && errno == EINTR) {
+    }
+    checks.check(QStringLiteral("busy: the holder let go and ended"), QStringLiteral("0"),
+                 QString::number(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)));
+    bool claimed = false;
+    for (int wait = 0; wait < 200 && !claimed; ++wait) {
+        QTest::qWait(50);
+        claimed = ppdev.isClaimed();
+    }
+    checks.check(QStringLiteral("busy: claimed again after the holder let go"),
+                 QStringLiteral("yes"), claimed ? QStringLiteral("yes") : QStringLiteral("no"));
+    // Stopped, and a byte sent: the port does what the window says again.
+    form.findChild<QAbstractButton*>(QStringLiteral("spBtnLEDs"))->click();
+    form.findChild<QLineEdit*>(QStringLiteral("edCont"))->setText(QStringLiteral("$5A"));
+    send->click();
+    checks.check(QStringLiteral("busy: data register after Envia on the freed port"), 0x5A,
+                 probe.inw(DataPort) & 0xFF);
+    checks.check(QStringLiteral("busy: reports in all"), QStringLiteral("1"),
+                 QString::number(reports.size()));
+}
+
 struct Part {
     const char* name;
     void (*run)(Checks&);
 };
 constexpr Part Parts[]{
-    {"ppdev-window", partPpdevWindow}, {"not-in-lp", partNotInLp}, {"direct", partDirect},
-    {"two-ports", partTwoPorts},       {"lockdown", partLockdown}, {"pins-vcd", partPinsVcd},
-    {"pins-process", partPinsProcess},
+    {"ppdev-window", partPpdevWindow}, {"not-in-lp", partNotInLp},  {"direct", partDirect},
+    {"two-ports", partTwoPorts},       {"lockdown", partLockdown},  {"pins-vcd", partPinsVcd},
+    {"pins-process", partPinsProcess}, {"busy-port", partBusyPort},
 };
 
 constexpr gid_t LpGroup = 7;
@@ -865,6 +1010,8 @@ int main(int argc, char** argv)
     }
     if (QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() == QLatin1String("Vorpaxo.exe"))
         return standIn();
+    if (argc == 2 && std::strcmp(argv[1], "--hold-port") == 0)
+        return holdPort();
     QApplication app(argc, argv);
     Checks checks;
     if (argc == 3 && std::strcmp(argv[1], "--part") == 0) {
@@ -886,6 +1033,7 @@ int main(int argc, char** argv)
         runPart(checks, "direct", 0, {}, 0);
         runPart(checks, "pins-vcd", 1000, {LpGroup}, DataPort);
         runPart(checks, "pins-process", 1000, {LpGroup}, DataPort);
+        runPart(checks, "busy-port", 1000, {LpGroup}, DataPort);
     } else if (config == QLatin1String("only278")) {
         runPart(checks, "ppdev-window", 1000, {LpGroup}, 0x278);
     } else if (config == QLatin1String("two")) {

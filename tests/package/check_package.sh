@@ -158,6 +158,21 @@ else
 fi
 [ "$(state)" = "root:root:755 " ] || fail "a refused opt-in changed the tester: $(state)"
 if [ "$(id -u)" -eq 0 ]; then
+    # The opt-in script refuses a tester under a folder that others may write, such as the
+    # temporary folder: from here on the package lies in a folder of root's alone.
+    safe=$(mktemp -d /run/tester-paralela-package.XXXXXX) || { echo "FAIL: no folder in /run"; exit 1; }
+    trap 'rm -rf "$work" "$safe"' EXIT
+    chmod 755 "$safe"
+    cp -a "$root/usr" "$safe/"
+    root=$safe
+    enable=$root/usr/sbin/tester-paralela-habilitar-porta
+    tester=$root/usr/bin/tester-paralela
+    state_dir=$root/usr/var/lib/tester-paralela
+    refused_tmp=$(cd "$work/root/usr/sbin" && ./tester-paralela-habilitar-porta 2>&1)
+    grep -q "is writable by others than root" <<<"$refused_tmp" \
+        || fail "the opt-in script under a world-writable folder said '$refused_tmp'"
+    [ -z "$(getcap "$work/root/usr/bin/tester-paralela")" ] \
+        || fail "the opt-in script gave a capability under a world-writable folder"
     check "opt-in script" "$enable"
     [ "$(state)" = "root:lp:750 cap_sys_rawio=ep" ] || fail "after opting in the tester is $(state)"
     status=$(as_user "$enable" --status 2>&1)
@@ -186,6 +201,11 @@ if [ "$(id -u)" -eq 0 ]; then
     chmod 0755 "$tester"
     refused "a folder that others may write" chmod 0777 "$root/usr/bin"
     chmod 0755 "$root/usr/bin"
+    # A user who owns a folder above bin/ could swap bin/ between the checks and setcap.
+    refused "a user-owned folder above bin/" chown 65534 "$root/usr"
+    chown root "$root/usr"
+    refused "a user-owned folder further up" chown 65534 "$root"
+    chown root "$root"
 
     # Under dpkg: an override entry that the administrator made is never replaced or
     # removed, by the script, postinst or postrm. Stand-ins for dpkg-query and
@@ -197,6 +217,8 @@ if [ "$(id -u)" -eq 0 ]; then
 #!/bin/sh
 case $1 in
 --list) [ -s "$STUB_ENTRY" ] && cat "$STUB_ENTRY" ;;
+--add) echo "$*" >>"$STUB_LOG"; echo "$2 $3 ${4#0} $5" >"$STUB_ENTRY" ;;
+--remove) echo "$*" >>"$STUB_LOG"; : >"$STUB_ENTRY" ;;
 *) echo "$*" >>"$STUB_LOG" ;;
 esac
 STUB
@@ -213,32 +235,80 @@ STUB
     fi
     out=$(PATH=$stubs:$PATH "$enable" --undo 2>&1)
     [ -s "$STUB_LOG" ] && fail "--undo removed the administrator's override: $(cat "$STUB_LOG")"
+    # The administrator's entry may be the very one the script would write: without the
+    # script's record of it, it is still theirs, and leads to no grant.
+    echo "root lp 750 $tester" >"$STUB_ENTRY"
+    : >"$STUB_LOG"
+    out=$(PATH=$stubs:$PATH "$enable" 2>&1)
+    rc=$?
+    if [ $rc -ne 1 ] || [ -s "$STUB_LOG" ] || [ "$(state)" != "root:root:755 " ]; then
+        fail "opt-in script over a foreign root lp 750 override: exit $rc, '$out', $(state)"
+    else
+        echo "ok: a foreign override leads to no grant"
+    fi
     : >"$STUB_ENTRY"
+    : >"$STUB_LOG"
     check "opt-in script under dpkg" env PATH="$stubs:$PATH" "$enable"
     grep -qxF -- "--add root lp 0750 $tester" "$STUB_LOG" \
         || fail "the opt-in script registered '$(cat "$STUB_LOG")'"
-    echo "root lp 750 $tester" >"$STUB_ENTRY"
+    [ "$(cat "$state_dir/statoverride" 2>/dev/null)" = "root lp 750 $tester" ] \
+        || fail "the opt-in script recorded '$(cat "$state_dir/statoverride" 2>&1)'"
     : >"$STUB_LOG"
     check "opt-in script --undo under dpkg" env PATH="$stubs:$PATH" "$enable" --undo
     grep -qxF -- "--remove $tester" "$STUB_LOG" || fail "--undo did '$(cat "$STUB_LOG")'"
     [ "$(state)" = "root:root:755 " ] || fail "after --undo under dpkg the tester is $(state)"
+    [ -e "$state_dir/statoverride" ] && fail "--undo left its record"
 
+    # The administrator changes the script's entry: --undo still takes the capability away,
+    # and leaves their entry, and the owner and mode it sets, alone.
+    check "opt-in script under dpkg, again" env PATH="$stubs:$PATH" "$enable"
+    echo "root lp 710 $tester" >"$STUB_ENTRY"
+    chmod 0710 "$tester"
+    setcap "cap_sys_rawio+ep" "$tester"
+    : >"$STUB_LOG"
+    out=$(PATH=$stubs:$PATH "$enable" --undo 2>&1)
+    rc=$?
+    if [ $rc -ne 0 ] || [ -s "$STUB_LOG" ] || [ "$(state)" != "root:lp:710 " ]; then
+        fail "--undo after a changed override: exit $rc, '$out', $(cat "$STUB_LOG"), $(state)"
+    else
+        echo "ok: --undo after a changed override leaves no capability"
+    fi
+    chown root:root "$tester"
+    chmod 0755 "$tester"
+
+    # The maintainer scripts, with their record and the opt-in script moved into this tree.
     control=$work/control
     dpkg-deb -e "$deb" "$control"
-    for entry in "root root 755 /usr/bin/tester-paralela" "root lp 750 /usr/bin/tester-paralela"; do
-        echo "$entry" >"$STUB_ENTRY"
-        : >"$STUB_LOG"
-        PATH=$stubs:$PATH sh "$control/postrm" purge >/dev/null 2>&1 || fail "postrm purge failed"
-        if [ "$entry" = "root lp 750 /usr/bin/tester-paralela" ]; then
-            grep -qxF -- "--remove /usr/bin/tester-paralela" "$STUB_LOG" \
-                || fail "postrm purge left the opt-in's override: '$(cat "$STUB_LOG")'"
-        else
-            [ -s "$STUB_LOG" ] && fail "postrm purge touched '$entry': $(cat "$STUB_LOG")"
-        fi
+    for script in postinst postrm; do
+        sed -e "s|/var/lib/tester-paralela|$state_dir|g" \
+            -e "s|/usr/sbin/tester-paralela-habilitar-porta|$enable|g" \
+            "$control/$script" >"$work/$script"
     done
-    echo "root root 755 /usr/bin/tester-paralela" >"$STUB_ENTRY"
-    out=$(PATH=$stubs:$PATH sh "$control/postinst" configure 2>&1)
-    [ -z "$out" ] || fail "postinst acted on the administrator's override: '$out'"
+    mine="root lp 750 /usr/bin/tester-paralela"
+    # maintainer SCRIPT ARG ENTRY RECORD: runs it over that override and the script's record.
+    maintainer() {
+        echo "$3" >"$STUB_ENTRY"
+        mkdir -p "$state_dir"
+        if [ -n "$4" ]; then echo "$4" >"$state_dir/statoverride"; else rm -f "$state_dir/statoverride"; fi
+        : >"$STUB_LOG"
+        PATH=$stubs:$PATH sh "$work/$1" "$2" 2>&1
+    }
+    maintainer postrm purge "$mine" "$mine" >/dev/null || fail "postrm purge failed"
+    grep -qxF -- "--remove /usr/bin/tester-paralela" "$STUB_LOG" \
+        || fail "postrm purge left the opt-in's override: '$(cat "$STUB_LOG")'"
+    [ -e "$state_dir/statoverride" ] && fail "postrm purge left the record"
+    for foreign in "root root 755 /usr/bin/tester-paralela:" "$mine:" \
+        "root lp 710 /usr/bin/tester-paralela:$mine"; do
+        maintainer postrm purge "${foreign%%:*}" "${foreign#*:}" >/dev/null || fail "postrm purge failed"
+        [ -s "$STUB_LOG" ] && fail "postrm purge touched '${foreign%%:*}': $(cat "$STUB_LOG")"
+        out=$(maintainer postinst configure "${foreign%%:*}" "${foreign#*:}")
+        [ -z "$out" ] && [ "$(state)" = "root:root:755 " ] \
+            || fail "postinst acted on the override '${foreign%%:*}': '$out', $(state)"
+    done
+    # The opt-in's own override is restored on upgrade.
+    out=$(maintainer postinst configure "$mine" "$mine")
+    [ "$(state)" = "root:lp:750 cap_sys_rawio=ep" ] \
+        || fail "postinst did not restore the opt-in: '$out', $(state)"
     echo "ok: postinst and postrm act only on the opt-in's own override"
 else
     echo "skipped: opting in needs root"
