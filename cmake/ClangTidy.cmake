@@ -8,7 +8,10 @@ if(TESTER_CLANG_TIDY)
         message(FATAL_ERROR "TESTER_CLANG_TIDY needs a build directory of its own")
     endif()
     find_program(TESTER_CLANG_TIDY_EXE NAMES clang-tidy REQUIRED)
-    set(CMAKE_CXX_CLANG_TIDY ${TESTER_CLANG_TIDY_EXE} --quiet --warnings-as-errors=*)
+    # The compiler's warnings are the compiler's to fail on (CMAKE_COMPILE_WARNING_AS_ERROR);
+    # clang-tidy answers for its checks only, not for clang's own warnings on GCC's flags.
+    set(CMAKE_CXX_CLANG_TIDY ${TESTER_CLANG_TIDY_EXE} --quiet --warnings-as-errors=*
+        --extra-arg=-Wno-error)
     # The build tree's own configuration, for the sources moc generates here: each target's
     # mocs_compilation.cpp is nothing but includes of moc's .cpp files (how moc works, not a
     # fault), and what they include is not checked from there (moc's signal bodies, for one,
