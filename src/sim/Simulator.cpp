@@ -39,7 +39,7 @@ Simulator::Simulator(std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWrit
         });
         m_port.addInputObserver([this, status = m_port.statusRegister()]() mutable {
             // Each switch flips one input: the bits that changed name it.
-            for (const auto& input : StatusInputs) {
+            for (const auto& input : ParallelPort::StatusInputs) {
                 if ((status ^ m_port.statusRegister()) & input.mask)
                     m_trace->writeSwitch(input.pin, m_port.pinLevel(input.pin));
             }
