@@ -1,6 +1,6 @@
-#include "PooledThreads.h"
 #include "pins/ConnectorGeometry.h"
 #include "pins/ConnectorWidget.h"
+#include "pins/ModelPinSource.h"
 #include "port/ParallelPort.h"
 #include "port/ParallelPortModel.h"
 
@@ -20,7 +20,7 @@ private slots:
     void testRepaintsOnlyWhatChangedLeaveTheWholePicture();
     void testAnyPartOfThePinsRowsPaintsAsTheWholePicture_data();
     void testAnyPartOfThePinsRowsPaintsAsTheWholePicture();
-    void testPaintsPinsWholeOnItsOwnThread();
+    void testPaintsPinsWhole();
 };
 
 void TestConnectorWidget::testGroundAndInputsAreMarked_data()
@@ -38,7 +38,7 @@ void TestConnectorWidget::testGroundAndInputsAreMarked()
 
     ConnectorWidget connector;
     // Whatever the outputs do, ground keeps its mark and the inputs show their own levels.
-    OutputLevels::Levels allHigh{};
+    PinLevels::Outputs allHigh{};
     allHigh.fill(true);
     connector.setLevels(allHigh);
     PinLevels::Inputs inputs{};
@@ -101,7 +101,7 @@ void TestConnectorWidget::testRepaintsOnlyWhatChangedLeaveTheWholePicture()
 {
     ParallelPortModel port;
     ConnectorWidget connector;
-    connector.setLevels(OutputLevels::read(port));
+    connector.setLevels(ModelPinSource::read(port).outputs);
     connector.show();
     QVERIFY(QTest::qWaitForWindowExposed(&connector));
     const auto shown = [&connector] {
@@ -112,7 +112,7 @@ void TestConnectorWidget::testRepaintsOnlyWhatChangedLeaveTheWholePicture()
     };
     const auto write = [&](quint16 address, quint16 word) {
         port.outw(address, word);
-        connector.setLevels(OutputLevels::read(port));
+        connector.setLevels(ModelPinSource::read(port).outputs);
         QCoreApplication::processEvents();
     };
     // Each change is painted on its own: a light running along the data pins, past
@@ -174,7 +174,7 @@ void TestConnectorWidget::testAnyPartOfThePinsRowsPaintsAsTheWholePicture()
     QFETCH(QRegion, exposed);
 
     ConnectorWidget connector;
-    OutputLevels::Levels levels{};
+    PinLevels::Outputs levels{};
     for (std::size_t i = 0; i < levels.size(); i += 2)
         levels[i] = true; // every other one lit, so that glows reach into unlit neighbours
     connector.setLevels(levels);
@@ -188,16 +188,15 @@ void TestConnectorWidget::testAnyPartOfThePinsRowsPaintsAsTheWholePicture()
         QCOMPARE(part.copy(rect), whole.copy(rect));
 }
 
-// A lit pin's glow and circle are drawn on this thread, none of their fills large enough to go
-// to Qt's pool of threads, and whole.
-void TestConnectorWidget::testPaintsPinsWholeOnItsOwnThread()
+// A lit pin's glow and circle are drawn whole: every row down the middle of each pin differs
+// from the unlit picture.
+void TestConnectorWidget::testPaintsPinsWhole()
 {
     ConnectorWidget connector;
-    OutputLevels::Levels allHigh{};
+    PinLevels::Outputs allHigh{};
     allHigh.fill(true);
     connector.setLevels(allHigh);
     const QImage lit = connector.grab().toImage();
-    QCOMPARE(pooledThreads(), 0);
     connector.setLevels({});
     const QImage unlit = connector.grab().toImage();
 

@@ -1,4 +1,3 @@
-#include "PooledThreads.h"
 #include "window/LedIndicator.h"
 
 #include <QPixmapCache>
@@ -17,8 +16,8 @@ private slots:
     void testBlinkAlternatesOnlyWhileLit();
     void testLooksOnlyLikeAnIndicatorSetAlike_data();
     void testLooksOnlyLikeAnIndicatorSetAlike();
-    void testPaintsWholeOnItsOwnThread_data();
-    void testPaintsWholeOnItsOwnThread();
+    void testPaintsWhole_data();
+    void testPaintsWhole();
 };
 
 namespace {
@@ -188,7 +187,7 @@ void TestALed::testLooksOnlyLikeAnIndicatorSetAlike()
     QCOMPARE(picture(led), expected);
 }
 
-void TestALed::testPaintsWholeOnItsOwnThread_data()
+void TestALed::testPaintsWhole_data()
 {
     QTest::addColumn<int>("side");
     QTest::newRow("the form's 22 pixels") << 22;
@@ -196,18 +195,14 @@ void TestALed::testPaintsWholeOnItsOwnThread_data()
     QTest::newRow("160 pixels") << 160;
 }
 
-// Qt's painting would hand a large fill to its pool of threads, which for a picture this small
-// costs more to start and wake than the fill; the picture is worked out on this thread instead,
-// and whole: its body is opaque down the middle.
-void TestALed::testPaintsWholeOnItsOwnThread()
+// The picture is whole at every size: its body is opaque down the middle, no row left out.
+void TestALed::testPaintsWhole()
 {
     QFETCH(int, side);
     QPixmapCache::clear();
     ThhALed led;
     led.resize(side, side);
     const QImage image = picture(led);
-    QCOMPARE(pooledThreads(), 0);
-
     // The body is opaque from its top edge to its bottom edge, down the middle.
     const int middle = side / 2;
     int top = 0;

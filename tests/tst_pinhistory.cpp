@@ -5,9 +5,9 @@
 // Output indexes follow ParallelPort::OutputPins: 0 is pin 2 (D0), 8 is pin 1 (nStrobe).
 namespace {
 
-OutputLevels::Levels levelsWith(std::initializer_list<int> high)
+PinLevels::Outputs levelsWith(std::initializer_list<int> high)
 {
-    OutputLevels::Levels levels{};
+    PinLevels::Outputs levels{};
     for (int index : high)
         levels[index] = true;
     return levels;

@@ -174,7 +174,7 @@ void TestPinView::testOutputsAstrayAreExplained()
              QStringLiteral("D0–D7 não seguem o registrador: porta em modo de entrada?"));
     for (int pin = 2; pin <= 9; ++pin) {
         QVERIFY(view.shownLevel(pin));
-        QVERIFY(view.connector()->mismatched()[std::size_t(OutputLevels::indexOf(pin))]);
+        QVERIFY(view.connector()->mismatched()[std::size_t(PinLevels::outputIndex(pin))]);
     }
     port.outw(DataPort, 0xFFFF); // what the lines read is now what was written
     QCOMPARE(view.explanation(), QString());

@@ -1,6 +1,5 @@
 // Finding the parallel ports in /proc, /dev and /sys, choosing one, and the command line that
 // steers the choice, over temporary trees laid out as the kernel lays them out.
-#include "app/Options.h"
 #include "app/PortChoice.h"
 
 #include <QDir>
@@ -75,8 +74,6 @@ private slots:
     void testLockdownMode();
     void testPortDeviceName_data();
     void testPortDeviceName();
-    void testOptions_data();
-    void testOptions();
 };
 
 void TestPortChoice::testSurveyReadsEachPort()
@@ -207,68 +204,6 @@ void TestPortChoice::testPortDeviceName()
     QFETCH(QString, device);
     QFETCH(bool, accepted);
     QCOMPARE(isPortDeviceName(device), accepted);
-}
-
-void TestPortChoice::testOptions_data()
-{
-    QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QString>("parsed"); // "help list direct port=… error"
-    QTest::addColumn<QStringList>("left");
-
-    QTest::newRow("nothing") << QStringList{} << "" << QStringList{};
-    QTest::newRow("Qt's options stay, in order")
-        << QStringList{"-platform", "offscreen", "--list-ports", "-style", "fusion"} << "list"
-        << QStringList{"-platform", "offscreen", "-style", "fusion"};
-    QTest::newRow("port as two words")
-        << QStringList{"--port", "/dev/parport1"} << "port=/dev/parport1" << QStringList{};
-    QTest::newRow("port with =") << QStringList{"--port=/dev/parport12", "-x"}
-                                 << "port=/dev/parport12" << QStringList{"-x"};
-    QTest::newRow("port without device") << QStringList{"--port"} << "error" << QStringList{};
-    QTest::newRow("port that is no ppdev device")
-        << QStringList{"--port", "/dev/watchdog"} << "port=/dev/watchdog error" << QStringList{};
-    QTest::newRow("relative port")
-        << QStringList{"--port", "parport0"} << "port=parport0 error" << QStringList{};
-    QTest::newRow("direct") << QStringList{"--direct"} << "direct" << QStringList{};
-    QTest::newRow("direct takes no port") << QStringList{"--direct", "--port", "/dev/parport0"}
-                                          << "direct port=/dev/parport0 error" << QStringList{};
-    QTest::newRow("help") << QStringList{"-h", "--help"} << "help" << QStringList{};
-}
-
-void TestPortChoice::testOptions()
-{
-    QFETCH(QStringList, args);
-    QFETCH(QString, parsed);
-    QFETCH(QStringList, left);
-
-    std::vector<QByteArray> storage{"tester-paralela"};
-    for (const QString& arg : args)
-        storage.push_back(arg.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& arg : storage)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    int argc = int(storage.size());
-
-    const Options o = Options::parse(argc, argv.data());
-    QStringList flags;
-    if (o.help)
-        flags << "help";
-    if (o.listPorts)
-        flags << "list";
-    if (o.direct)
-        flags << "direct";
-    if (!o.port.isEmpty())
-        flags << "port=" + o.port;
-    if (!o.error.isEmpty())
-        flags << "error";
-    QCOMPARE(flags.join(' '), parsed);
-
-    QStringList rest;
-    for (int i = 1; i < argc; ++i)
-        rest << QString::fromLocal8Bit(argv[size_t(i)]);
-    QCOMPARE(rest, left);
-    QCOMPARE(argv[size_t(argc)], nullptr);
-    QCOMPARE(QString::fromLocal8Bit(argv[0]), QStringLiteral("tester-paralela"));
 }
 
 QTEST_GUILESS_MAIN(TestPortChoice)

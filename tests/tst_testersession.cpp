@@ -171,9 +171,9 @@ void TestTesterSession::testRecordingsFollowTheReadBack()
             last[line.mid(1)] = line[0] == QLatin1Char('1');
     }
     for (int i = 0; i < VcdWriter::WireCount; ++i) {
-        const int pin = i < 12 ? OutputPins[std::size_t(i)] : StatusInputs[std::size_t(i - 12)].pin;
+        const int pin = VcdWriter::pinOf(i);
         QVERIFY2(last.value(VcdWriter::identifier(i)) == port.pinLevel(pin),
-                 qPrintable(VcdWriter::wireName(i)));
+                 qPrintable(PinLevels::wireName(pin)));
     }
     QVERIFY(!last.value(QStringLiteral("m")));
 }

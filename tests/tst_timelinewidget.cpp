@@ -1,4 +1,4 @@
-#include "pins/OutputLevels.h"
+#include "pins/PinLevels.h"
 #include "pins/PinHistory.h"
 #include "pins/TimelineWidget.h"
 
@@ -12,9 +12,9 @@
 
 namespace {
 
-OutputLevels::Levels levelsWith(std::initializer_list<int> high)
+PinLevels::Outputs levelsWith(std::initializer_list<int> high)
 {
-    OutputLevels::Levels levels{};
+    PinLevels::Outputs levels{};
     for (int index : high)
         levels[std::size_t(index)] = true;
     return levels;
@@ -205,7 +205,7 @@ void TestTimelineWidget::testScrolledPictureEqualsAFullRepaint()
     };
     // Data and control pins rise and fall, some while the picture moves, some between frames;
     // each frame moves what is drawn and adds the strip that came in.
-    const QList<OutputLevels::Levels> changes{
+    const QList<PinLevels::Outputs> changes{
         levelsWith({0}),    levelsWith({0, 8}), levelsWith({1, 8}),  levelsWith({1, 11}),
         levelsWith({}),     levelsWith({7}),    levelsWith({7, 10}), levelsWith({2, 3, 4}),
         levelsWith({2, 9}), levelsWith({}),

@@ -2,6 +2,7 @@
 
 #include "pins/TraceWriter.h"
 #include "pins/VcdWriter.h"
+#include "startup/Session.h"
 #include "window/TesterWindow.h"
 
 #include <memory>
@@ -18,26 +19,21 @@ class ReadBackPinSource;
  * registers back after every write (and polls them only while the view is shown); without
  * them the window writes to the port directly and nothing else touches it.
  */
-class TesterSession {
+class TesterSession final : public Session {
 public:
     /// Builds the window over @p port, which must outlive the session. The outputs may be null;
     /// the trace follows the port from before the window's start-up writes, the waveform from
     /// the levels they leave.
     TesterSession(IOSpace& port, TForm1::ErrorHandler report, bool pins,
                   std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWriter> vcd);
-    ~TesterSession();
+    ~TesterSession() override;
     TesterSession(const TesterSession&) = delete;
     TesterSession& operator=(const TesterSession&) = delete;
 
     /// Shows the window, and the view to its right when asked for.
-    void show();
-
-    /// Closes the window as its close button does, which ends the event loop.
-    void close();
-
-    /// Closes the windows and finishes the recordings, which get their closing lines; returns
-    /// whether every recording is complete. The windows are gone afterwards.
-    bool finish();
+    void show() override;
+    void close() override;
+    bool finish() override;
 
     TForm1& form() { return *m_form; }
     /// The view, or null when not asked for.

@@ -1,22 +1,16 @@
-#include "app/Options.h"
 #include "app/PortAdvice.h"
 #include "app/PortChoice.h"
 #include "app/Privileges.h"
-#include "app/SessionOptions.h"
+#include "app/TesterProgram.h"
 #include "app/TesterSession.h"
 #include "port/DirectIOSpace.h"
 #include "port/Launcher.h"
 #include "port/PpdevFile.h"
 #include "port/PpdevIOSpace.h"
-#include "startup/Application.h"
 #include "startup/ErrorReport.h"
 #include "startup/ExitStatus.h"
-#include "startup/TerminationSignals.h"
+#include "startup/Startup.h"
 
-#include <QApplication>
-
-#include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -25,28 +19,16 @@ namespace {
 constexpr quint16 DirectBase = 0x378;
 constexpr int DirectCount = 4;
 
-void say(const QString& text)
-{
-    std::fprintf(stderr, "tester-paralela: %s\n", text.toLocal8Bit().constData());
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    // Whatever privilege the process was given is used here, before Qt loads any plugin or
-    // starts a thread, and then dropped for good.
-    const SessionOptions shown = SessionOptions::take(argc, argv);
-    const Options options = Options::parse(argc, argv);
-    const QString optionError = !shown.error.isEmpty() ? shown.error : options.error;
-    if (!optionError.isEmpty()) {
-        say(optionError + QStringLiteral(" (see --help)"));
-        return ExitStatus::CommandLine;
-    }
-    if (options.help) {
-        std::fputs(usage().toLocal8Bit().constData(), stdout);
-        return ExitStatus::Closed;
-    }
+    // The command line is settled first. Whatever privilege the process was given is then
+    // used, before Qt loads any plugin or starts a thread, and dropped for good.
+    Startup startup(argc, argv, testerProgram());
+    if (const auto status = startup.ending())
+        return *status;
+    const Options& options = startup.options();
 
     std::unique_ptr<IOSpace> space;
     PpdevIOSpace* ppdev = nullptr;
@@ -55,9 +37,9 @@ int main(int argc, char* argv[])
     if (options.direct) {
         // Programs are started by a launcher forked before the grant, which never has it.
         if (const int error = Launcher::start(dropAllCapabilities)) {
-            say(QStringLiteral("cannot start the launcher of programs: %1; stopping")
-                    .arg(QString::fromLocal8Bit(std::strerror(error))));
-            return 1;
+            startup.say(QStringLiteral("cannot start the launcher of programs: %1; stopping")
+                            .arg(QString::fromLocal8Bit(std::strerror(error))));
+            return ExitStatus::Failed;
         }
         // The grant is passed on to the threads created after it; none exists yet.
         const int error = DirectIOSpace::grant(DirectBase, DirectCount);
@@ -68,13 +50,12 @@ int main(int argc, char* argv[])
         if (options.listPorts) {
             const QString listing = portListing(survey);
             if (listing.isEmpty())
-                say(advise(problemOf(choosePort(survey), survey)).english);
-            std::fputs(listing.toLocal8Bit().constData(), stdout);
-            return std::fflush(stdout) == 0 ? 0 : 1;
+                startup.say(advise(problemOf(choosePort(survey), survey)).english);
+            return startup.statusSoFar(startup.print(listing));
         }
         const PortChoice choice = choosePort(survey, options.port);
         if (!choice.note.isEmpty())
-            say(choice.note);
+            startup.say(choice.note);
         problem = problemOf(choice, survey);
         device = choice.port.device;
         auto owned = std::make_unique<PpdevIOSpace>(
@@ -85,60 +66,40 @@ int main(int argc, char* argv[])
         space = std::move(owned);
     }
     if (const int error = dropAllCapabilities()) {
-        say(QStringLiteral("cannot give up the process's capabilities: %1; stopping")
-                .arg(QString::fromLocal8Bit(std::strerror(error))));
-        return 1;
+        startup.say(QStringLiteral("cannot give up the process's capabilities: %1; stopping")
+                        .arg(QString::fromLocal8Bit(std::strerror(error))));
+        return ExitStatus::Failed;
     }
     // Nothing that runs in this process from here on, Qt's plugins and links included, starts
     // a program that would inherit the grant.
     if (options.direct) {
         if (const int error = Launcher::forbidStartingPrograms()) {
-            say(QStringLiteral("cannot forbid starting programs with the port grant: %1; stopping")
+            startup.say(
+                QStringLiteral("cannot forbid starting programs with the port grant: %1; stopping")
                     .arg(QString::fromLocal8Bit(std::strerror(error))));
-            return 1;
+            return ExitStatus::Failed;
         }
     }
 
-    // A reader that goes away fails its recording, which is said and changes the exit status;
-    // it does not end the program.
-    std::signal(SIGPIPE, SIG_IGN);
-    // The output files are settled before any window opens, with no privilege left.
-    QString error;
-    std::unique_ptr<TraceWriter> trace;
-    if (!shown.tracePath.isEmpty() && !(trace = TraceWriter::open(shown.tracePath, &error))) {
-        say(error);
-        return ExitStatus::CommandLine;
-    }
-    std::unique_ptr<VcdWriter> vcd;
-    if (!shown.vcdPath.isEmpty() && !(vcd = VcdWriter::open(shown.vcdPath, &error))) {
-        say(error);
-        return ExitStatus::CommandLine;
-    }
-
-    Application::prepare();
-    QApplication app(argc, argv);
-    Application::setUp();
-    const QString refused = QString::fromUtf8(PortRefused().what());
-    const auto report = [&](const QString& message) {
+    // A refused port gets the reason and the remedy below the message, and in English on
+    // standard error; any other failure only its message.
+    const auto report = [&](const HandlerError& error) {
         // A busy port is said once, not again at every click or tick while it stays busy.
-        if (message == refused && ppdev && ppdev->failure().repeated)
+        if (error.kind == HandlerError::PortRefusal && ppdev && ppdev->failure().repeated)
             return;
         PortAdvice advice;
-        if (message == refused) {
+        if (error.kind == HandlerError::PortRefusal) {
             PortProblem now = problem;
             if (now.kind == PortProblem::None && ppdev)
                 now = problemOf(ppdev->failure(), device, loginLacksLp());
             advice = advise(now);
         }
         if (!ErrorReport::isOpen() && !advice.english.isEmpty())
-            say(advice.english);
-        ErrorReport::showWithReason(message, advice.portuguese);
+            startup.say(advice.english);
+        ErrorReport::showWithReason(error.message, advice.portuguese);
     };
-    TerminationSignals termination;
-    TesterSession session(*space, report, shown.pins, std::move(trace), std::move(vcd));
-    QObject::connect(&termination, &TerminationSignals::received, &app,
-                     [&session] { session.close(); });
-    session.show();
-    QApplication::exec();
-    return ExitStatus::status(session.finish(), termination.caught());
+    return startup.run([&](std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWriter> vcd) {
+        return std::make_unique<TesterSession>(*space, report, options.pins, std::move(trace),
+                                               std::move(vcd));
+    });
 }

@@ -120,11 +120,11 @@ QSize ConnectorWidget::sizeHint() const
     return ConnectorGeometry::size();
 }
 
-void ConnectorWidget::setLevels(const OutputLevels::Levels& levels)
+void ConnectorWidget::setLevels(const PinLevels::Outputs& levels)
 {
     // Only the pins that changed, glow included, are painted again.
     QRegion changed;
-    for (int i = 0; i < OutputLevels::Count; ++i) {
+    for (int i = 0; i < PinLevels::OutputCount; ++i) {
         if (levels[i] == m_levels[i])
             continue;
         changed += glowRect(OutputPins[i]);
@@ -152,7 +152,7 @@ void ConnectorWidget::setInputs(const PinLevels::Inputs& inputs)
 void ConnectorWidget::setMismatched(const PinLevels::Outputs& mismatched)
 {
     QRegion changed;
-    for (int i = 0; i < OutputLevels::Count; ++i) {
+    for (int i = 0; i < PinLevels::OutputCount; ++i) {
         if (mismatched[std::size_t(i)] != m_mismatched[std::size_t(i)])
             changed += glowRect(OutputPins[std::size_t(i)]);
     }
@@ -174,7 +174,7 @@ void ConnectorWidget::setInputsSwitchable(bool switchable)
 
 bool ConnectorWidget::level(int pin) const
 {
-    if (const int output = OutputLevels::indexOf(pin); output >= 0)
+    if (const int output = PinLevels::outputIndex(pin); output >= 0)
         return m_levels[std::size_t(output)];
     if (const int input = PinLevels::inputIndex(pin); input >= 0)
         return m_inputs[std::size_t(input)];
@@ -252,7 +252,7 @@ void ConnectorWidget::paintBackground(QPainter& p, const QRect& exposed)
         p.restore();
         p.setFont(pixelFont(font()));
 
-        if (OutputLevels::indexOf(pin) >= 0)
+        if (PinLevels::outputIndex(pin) >= 0)
             continue;
         p.setPen(QPen(QColor(InsulatorColor).lighter(250), 1));
         p.setBrush(QColor(kind == PinKind::Ground ? GroundColor
@@ -304,17 +304,17 @@ void ConnectorWidget::paintEvent(QPaintEvent* event)
     else
         paintBackground(p, event->rect());
     // Glows first, so that none tints a neighbouring pin.
-    for (int i = 0; i < OutputLevels::Count; ++i) {
+    for (int i = 0; i < PinLevels::OutputCount; ++i) {
         const QRect area = glowRect(OutputPins[i]);
         if (m_levels[i] && exposed.intersects(area))
             p.drawPixmap(area.topLeft(), m_glow);
     }
-    for (int i = 0; i < OutputLevels::Count; ++i) {
+    for (int i = 0; i < PinLevels::OutputCount; ++i) {
         const QRect circle = circleRect(OutputPins[i]);
         if (exposed.intersects(circle))
             p.drawPixmap(circle.topLeft(), m_levels[i] ? m_highPin : m_lowPin);
     }
-    for (int i = 0; i < OutputLevels::Count; ++i) {
+    for (int i = 0; i < PinLevels::OutputCount; ++i) {
         if (!m_mismatched[std::size_t(i)] || !exposed.intersects(glowRect(OutputPins[i])))
             continue;
         p.setRenderHint(QPainter::Antialiasing);
@@ -338,7 +338,7 @@ void ConnectorWidget::paintTiles(QPainter& p, const QRegion& exposed)
     const qreal ratio = devicePixelRatioF();
     QRegion bare = exposed;
     for (const bool whole : {true, false}) {
-        for (int i = 0; i < OutputLevels::Count && !bare.isEmpty(); ++i) {
+        for (int i = 0; i < PinLevels::OutputCount && !bare.isEmpty(); ++i) {
             const QRect area = glowRect(OutputPins[i]);
             if (!bare.intersects(area) || (whole && !QRegion(area).subtracted(exposed).isEmpty()))
                 continue;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "pins/OutputLevels.h"
 #include "pins/PinLevels.h"
 
 #include <QPixmap>
@@ -32,8 +31,8 @@ public:
     explicit ConnectorWidget(QWidget* parent = nullptr);
 
     /// Shows @p levels; repaints only when one changed.
-    void setLevels(const OutputLevels::Levels& levels);
-    const OutputLevels::Levels& levels() const { return m_levels; }
+    void setLevels(const PinLevels::Outputs& levels);
+    const PinLevels::Outputs& levels() const { return m_levels; }
 
     /// Shows the five status inputs at @p inputs; repaints only when one changed.
     void setInputs(const PinLevels::Inputs& inputs);
@@ -79,11 +78,11 @@ private:
     /// What the colours stand for, in @p legend.
     void paintLegend(QPainter& p, const QRectF& legend) const;
 
-    OutputLevels::Levels m_levels{};
+    PinLevels::Outputs m_levels{};
     PinLevels::Inputs m_inputs{};
     PinLevels::Outputs m_mismatched{};
     bool m_switchable = false;
-    std::array<QPixmap, OutputLevels::Count> m_tiles;
+    std::array<QPixmap, PinLevels::OutputCount> m_tiles;
     QPixmap m_glow;
     QPixmap m_highPin;
     QPixmap m_lowPin;

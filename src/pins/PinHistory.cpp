@@ -8,7 +8,7 @@ namespace {
 constexpr qint64 Never = std::numeric_limits<qint64>::min() / 2;
 }
 
-PinHistory::PinHistory(qint64 windowMs, const OutputLevels::Levels& initial)
+PinHistory::PinHistory(qint64 windowMs, const PinLevels::Outputs& initial)
     : m_windowMs(windowMs)
     , m_lastTimeMs(Never)
     , m_lastChangeMs(Never)
@@ -17,12 +17,12 @@ PinHistory::PinHistory(qint64 windowMs, const OutputLevels::Levels& initial)
 {
 }
 
-bool PinHistory::record(qint64 timeMs, const OutputLevels::Levels& levels)
+bool PinHistory::record(qint64 timeMs, const PinLevels::Outputs& levels)
 {
     timeMs = qMax(timeMs, m_lastTimeMs);
     m_lastTimeMs = timeMs;
     bool changed = false;
-    for (int i = 0; i < OutputLevels::Count; ++i) {
+    for (int i = 0; i < PinLevels::OutputCount; ++i) {
         if (levels[i] == m_levels[i])
             continue;
         m_levels[i] = levels[i];
@@ -38,7 +38,7 @@ bool PinHistory::record(qint64 timeMs, const OutputLevels::Levels& levels)
 void PinHistory::prune(qint64 nowMs)
 {
     const qint64 windowStart = nowMs - m_windowMs;
-    for (int i = 0; i < OutputLevels::Count; ++i) {
+    for (int i = 0; i < PinLevels::OutputCount; ++i) {
         auto& changes = m_changes[i];
         // A change at the window's very start is the start level itself.
         while (!changes.empty() && changes.front().timeMs <= windowStart) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pins/OutputLevels.h"
+#include "pins/PinLevels.h"
 
 #include <QtGlobal>
 
@@ -23,18 +23,18 @@ public:
     };
 
     explicit PinHistory(qint64 windowMs = DefaultWindowMs,
-                        const OutputLevels::Levels& initial = {});
+                        const PinLevels::Outputs& initial = {});
 
     qint64 windowMs() const { return m_windowMs; }
 
     /// Records the levels seen at @p timeMs and returns whether any pin changed. A time earlier
     /// than the last one recorded counts as the last one.
-    bool record(qint64 timeMs, const OutputLevels::Levels& levels);
+    bool record(qint64 timeMs, const PinLevels::Outputs& levels);
 
     /// Forgets the changes that have left the window ending at @p nowMs.
     void prune(qint64 nowMs);
 
-    const OutputLevels::Levels& levels() const { return m_levels; }
+    const PinLevels::Outputs& levels() const { return m_levels; }
 
     /// The level of output @p index (0-11) at @p timeMs; before the window, its level at the
     /// window's start.
@@ -53,7 +53,7 @@ private:
     qint64 m_windowMs;
     qint64 m_lastTimeMs;
     qint64 m_lastChangeMs;
-    OutputLevels::Levels m_levels;
-    OutputLevels::Levels m_start;
-    std::array<std::deque<Change>, OutputLevels::Count> m_changes;
+    PinLevels::Outputs m_levels;
+    PinLevels::Outputs m_start;
+    std::array<std::deque<Change>, PinLevels::OutputCount> m_changes;
 };

@@ -1,7 +1,6 @@
 #include "pins/PinLevels.h"
 
 #include "port/ParallelPort.h"
-#include "port/ParallelPortModel.h"
 
 #include <QStringList>
 
@@ -34,6 +33,20 @@ int PinLevels::inputIndex(int pin)
             return i;
     }
     return -1;
+}
+
+QString PinLevels::signal(int pin)
+{
+    for (const auto& connectorPin : ConnectorPins) {
+        if (connectorPin.pin == pin)
+            return QLatin1String(connectorPin.signal);
+    }
+    return {};
+}
+
+QString PinLevels::wireName(int pin)
+{
+    return QStringLiteral("pin%1_%2").arg(pin, 2, 10, QLatin1Char('0')).arg(signal(pin));
 }
 
 bool PinLevels::level(int pin) const
@@ -70,7 +83,7 @@ QString PinLevels::explanation() const
         data = data || isData;
         control = control || !isData;
         dataCount += isData ? 1 : 0;
-        names << QLatin1String(ConnectorPins[std::size_t(OutputPins[std::size_t(i)] - 1)].signal);
+        names << signal(OutputPins[std::size_t(i)]);
     }
     if (names.isEmpty())
         return {};

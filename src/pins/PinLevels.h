@@ -1,5 +1,7 @@
 #pragma once
 
+#include "port/ParallelPort.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -14,8 +16,8 @@
  * 17); inputs in StatusInputs order (pins 10, 11, 12, 13, 15).
  */
 struct PinLevels {
-    static constexpr int OutputCount = 12;
-    static constexpr int InputCount = 5;
+    static constexpr int OutputCount = int(ParallelPort::OutputPins.size());
+    static constexpr int InputCount = int(ParallelPort::StatusInputs.size());
     using Outputs = std::array<bool, OutputCount>;
     using Inputs = std::array<bool, InputCount>;
 
@@ -37,6 +39,10 @@ struct PinLevels {
     static int outputIndex(int pin);
     /// The input index (0-4) of connector pin @p pin, or -1.
     static int inputIndex(int pin);
+    /// The connector's signal name of pin @p pin (1-25): "D0", "nStrobe"…; empty for no pin.
+    static QString signal(int pin);
+    /// A name that says pin and signal: "pin02_D0", "pin17_nSelectIn".
+    static QString wireName(int pin);
     /// The level of connector pin @p pin; false for ground and unknown pins.
     bool level(int pin) const;
     /// Whether output pin @p pin does not read back as written.

@@ -1,7 +1,7 @@
 #include "pins/TimelineWidget.h"
 
 #include "pins/ConnectorGeometry.h"
-#include "pins/OutputLevels.h"
+#include "pins/PinLevels.h"
 #include "pins/PinHistory.h"
 #include "port/ParallelPort.h"
 
@@ -65,7 +65,7 @@ TimelineWidget::TimelineWidget(const PinHistory& history, std::function<qint64()
 {
     // Opaque, so that scrolling moves the pixels already drawn instead of drawing them again.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setMinimumSize(NameWidth + 200, HeaderHeight + OutputLevels::Count * RowHeight + AxisHeight);
+    setMinimumSize(NameWidth + 200, HeaderHeight + PinLevels::OutputCount * RowHeight + AxisHeight);
     m_scrollTimer->setInterval(ScrollIntervalMs);
     // Never early: a coarse timer may fire up to 5 % before its interval, which is just before
     // the running effect's next change, and costs a wake-up and a frame of its own every tick.
@@ -81,7 +81,7 @@ QSize TimelineWidget::sizeHint() const
 QRect TimelineWidget::plotRect() const
 {
     return {NameWidth, HeaderHeight, qMax(1, width() - RightMargin - NameWidth),
-            OutputLevels::Count * RowHeight};
+            PinLevels::OutputCount * RowHeight};
 }
 
 qint64 TimelineWidget::columnAt(qint64 timeMs) const
@@ -188,14 +188,14 @@ void TimelineWidget::paintFrame(QPainter& p)
                    QTextOption(last ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter));
     }
 
-    for (int i = 0; i < OutputLevels::Count; ++i) {
+    for (int i = 0; i < PinLevels::OutputCount; ++i) {
         const int pin = OutputPins[i];
         const int top = plot.top() + i * RowHeight;
         p.setPen(QColor(GridColor));
         p.drawLine(0, top + RowHeight - 1, plot.left() - 1, top + RowHeight - 1);
         p.setPen(QColor(TextColor));
         p.drawText(QRect(6, top, NameWidth - 10, RowHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("%1  %2").arg(pin, 2).arg(OutputLevels::signal(pin)));
+                   QStringLiteral("%1  %2").arg(pin, 2).arg(PinLevels::signal(pin)));
     }
     p.restore();
 }
@@ -237,7 +237,7 @@ QImage TimelineWidget::plotPixels(const QRect& area) const
         if (y >= 0 && y < rows)
             pixels[y * stride + x] = color;
     };
-    for (int i = 0; i < OutputLevels::Count; ++i) {
+    for (int i = 0; i < PinLevels::OutputCount; ++i) {
         const int top = plot.top() + i * RowHeight - area.top();
         if (top + RowHeight <= 0 || top >= rows)
             continue; // the row is outside the area

@@ -1,6 +1,6 @@
 #include "pins/TraceWriter.h"
 
-#include "pins/OutputLevels.h"
+#include "pins/PinLevels.h"
 #include "port/ParallelPortModel.h"
 
 std::unique_ptr<TraceWriter> TraceWriter::open(const QString& path, QString* error)
@@ -30,7 +30,7 @@ void TraceWriter::writeSwitch(int pin, bool high)
 {
     m_file->write(
         QStringLiteral("switch %1 %2\n")
-            .arg(OutputLevels::wireName(pin), high ? QStringLiteral("1") : QStringLiteral("0"))
+            .arg(PinLevels::wireName(pin), high ? QStringLiteral("1") : QStringLiteral("0"))
             .toLatin1());
 }
 

@@ -1,6 +1,5 @@
 #include "pins/VcdWriter.h"
 
-#include "pins/OutputLevels.h"
 #include "pins/PinSource.h"
 #include "port/ParallelPort.h"
 #include "port/ParallelPortModel.h"
@@ -49,12 +48,11 @@ QString VcdWriter::identifier(int index)
     return QString(QLatin1Char(char('a' + index)));
 }
 
-QString VcdWriter::wireName(int index)
+int VcdWriter::pinOf(int index)
 {
-    const int pin = index < PinLevels::OutputCount
-                        ? ParallelPort::OutputPins[std::size_t(index)]
-                        : StatusInputs[std::size_t(index - PinLevels::OutputCount)].pin;
-    return OutputLevels::wireName(pin);
+    return index < PinLevels::OutputCount
+               ? ParallelPort::OutputPins[std::size_t(index)]
+               : ParallelPort::StatusInputs[std::size_t(index - PinLevels::OutputCount)].pin;
 }
 
 VcdWriter::Wires VcdWriter::wires(const PinLevels& levels)
@@ -90,7 +88,7 @@ void VcdWriter::start(const PinLevels& levels, Clock clock)
     text += QStringLiteral("$timescale 1 us $end\n");
     text += QStringLiteral("$scope module parallel_port $end\n");
     for (int i = 0; i < WireCount; ++i)
-        text += QStringLiteral("$var wire 1 %1 %2 $end\n").arg(identifier(i), wireName(i));
+        text += QStringLiteral("$var wire 1 %1 %2 $end\n").arg(identifier(i), PinLevels::wireName(pinOf(i)));
     text += QStringLiteral("$upscope $end\n$enddefinitions $end\n#0\n$dumpvars\n");
     m_wires = wires(levels);
     for (int i = 0; i < WireCount; ++i)

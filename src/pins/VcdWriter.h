@@ -57,8 +57,9 @@ public:
 
     /// The short name a wire has in the dump: outputs 0-11, then inputs 12-16.
     static QString identifier(int index);
-    /// The wire's name, "pin02_D0" … "pin17_nSelectIn", "pin10_nAck" … "pin15_nError".
-    static QString wireName(int index);
+    /// The connector pin of a wire: the outputs' pins 2-9, 1, 14, 16, 17, then the inputs'
+    /// 10, 11, 12, 13, 15. The wire is named after it (PinLevels::wireName).
+    static int pinOf(int index);
 
 private:
     using Wires = std::array<bool, WireCount>;

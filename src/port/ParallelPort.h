@@ -14,9 +14,12 @@
 namespace ParallelPort {
 
 constexpr quint16 DataPort = 0x378;    ///< data lines, pins 2-9
-constexpr quint16 StatusPort = 0x379;  ///< status inputs; never used by the tester
+constexpr quint16 StatusPort = 0x379;  ///< status inputs (StatusInputs); never written
 constexpr quint16 ControlPort = 0x37A; ///< control lines, pins 1, 14, 16, 17
 constexpr quint16 NextPort = 0x37B;    ///< receives the high byte of control writes
+
+/// Control bit 5: set, the data lines are inputs (bidirectional ports) and stop driving their pins.
+constexpr quint8 ControlDirectionBit = 0x20;
 
 // Each control code is a complete state of the four control pins.
 constexpr quint8 ControlAllOff = 11;    ///< all four pins low (the idle state)
@@ -57,6 +60,23 @@ constexpr std::array<ControlLine, 4> ControlLines{{
     {1, true, 14, ControlAutoFeedOn},
     {2, false, 16, ControlInitOn},
     {3, true, 17, ControlSelectInOn},
+}};
+
+/// One status input of the connector: its pin and its bit of StatusPort.
+struct StatusInput {
+    int pin;
+    quint8 mask;
+    bool inverted; ///< Busy (pin 11) reads 0 in the register while the pin is high
+    const char* signal;
+};
+
+/// The five status inputs, in pin order.
+constexpr std::array<StatusInput, 5> StatusInputs{{
+    {10, 0x40, false, "nAck"},
+    {11, 0x80, true, "Busy"},
+    {12, 0x20, false, "PaperOut"},
+    {13, 0x10, false, "Select"},
+    {15, 0x08, false, "nError"},
 }};
 
 /// What a connector pin carries.

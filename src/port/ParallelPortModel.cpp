@@ -7,7 +7,6 @@
 using namespace ParallelPort;
 
 namespace {
-constexpr quint8 ControlDirectionBit = 0x20;
 constexpr quint8 ControlWritableBits = 0x3F;
 } // namespace
 

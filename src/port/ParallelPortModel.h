@@ -1,6 +1,7 @@
 #pragma once
 
 #include "port/IOSpace.h"
+#include "port/ParallelPort.h"
 
 #include <QString>
 
@@ -17,23 +18,6 @@ struct PortOperation {
 
     friend bool operator==(const PortOperation&, const PortOperation&) = default;
 };
-
-/// One status input of the connector: its pin and its bit of the status register at 0x379.
-struct StatusInput {
-    int pin;
-    quint8 mask;
-    bool inverted; ///< Busy (pin 11) reads 0 in the register while the pin is high
-    const char* signal;
-};
-
-/// The five status inputs, in pin order.
-constexpr std::array<StatusInput, 5> StatusInputs{{
-    {10, 0x40, false, "nAck"},
-    {11, 0x80, true, "Busy"},
-    {12, 0x20, false, "PaperOut"},
-    {13, 0x10, false, "Select"},
-    {15, 0x08, false, "nError"},
-}};
 
 /// One line of the port trace: "out 0x037a 0x0b0b" or "in 0x0378 0x00ff".
 QString formatOperation(const PortOperation& op);
@@ -84,7 +68,6 @@ public:
     /// Refusing access makes every operation throw PortRefused, as a process without the
     /// port permission sees it.
     void setRefused(bool refused) { m_refused = refused; }
-    bool isRefused() const { return m_refused; }
 
     /// Recording is on by default; a long-running program switches it off and observes instead.
     void setRecording(bool recording) { m_recording = recording; }

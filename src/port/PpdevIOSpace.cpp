@@ -1,5 +1,7 @@
 #include "port/PpdevIOSpace.h"
 
+#include "port/ParallelPort.h"
+
 #include <linux/parport.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
@@ -16,7 +18,6 @@ constexpr int RegisterCount = 4;
 
 constexpr quint8 ControlLowBits = 0x0F;
 constexpr quint8 ControlHighBits = 0x30;
-constexpr quint8 ControlDirectionBit = 0x20;
 constexpr quint8 ControlReadsSet = 0xC0;
 
 // The register an address reaches, or -1 outside the port.
@@ -130,7 +131,7 @@ void PpdevIOSpace::writeRegister(int offset, quint8 value)
         // but clearing it would not turn them back. PPDATADIR does both.
         quint8 low = value & ControlLowBits;
         call(PPWCONTROL, &low);
-        int reverse = (value & ControlDirectionBit) ? 1 : 0;
+        int reverse = (value & ParallelPort::ControlDirectionBit) ? 1 : 0;
         call(PPDATADIR, &reverse);
         m_controlHigh = value & ControlHighBits;
         break;

@@ -5,7 +5,26 @@
 #include "pins/TraceWriter.h"
 #include "pins/VcdWriter.h"
 #include "startup/ErrorReport.h"
+#include "startup/Startup.h"
 #include "window/TesterWindow.h"
+
+namespace {
+
+const Program Simulation{
+    "tester-paralela-sim",
+    "tester-paralela-sim [--trace FILE] [--vcd FILE] [Qt options]",
+    "The parallel port tester on a simulated port at 0x378, with a window that shows\n"
+    "the DB-25 connector's pins and their timeline over the last 10 seconds. A click\n"
+    "on a status input (pins 10, 11, 12, 13, 15) switches it high or low.",
+    {},
+};
+
+} // namespace
+
+const Program& simulatorProgram()
+{
+    return Simulation;
+}
 
 Simulator::Simulator(std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWriter> vcd)
     : m_trace(std::move(trace))
@@ -20,7 +39,7 @@ Simulator::Simulator(std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWrit
         });
         m_port.addInputObserver([this, status = m_port.statusRegister()]() mutable {
             // Each switch flips one input: the bits that changed name it.
-            for (const auto& input : StatusInputs) {
+            for (const auto& input : ParallelPort::StatusInputs) {
                 if ((status ^ m_port.statusRegister()) & input.mask)
                     m_trace->writeSwitch(input.pin, m_port.pinLevel(input.pin));
             }

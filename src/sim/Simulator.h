@@ -4,9 +4,11 @@
 #include "pins/TraceWriter.h"
 #include "pins/VcdWriter.h"
 #include "port/ParallelPortModel.h"
+#include "startup/Session.h"
 
 #include <memory>
 
+struct Program;
 class PinView;
 class TForm1;
 
@@ -16,21 +18,18 @@ class TForm1;
  * The port's status inputs are switches, flipped by a click on their pins in the pin view;
  * the trace says each switch, the waveform records the inputs with the outputs.
  */
-class Simulator {
+class Simulator final : public Session {
 public:
     /// The outputs may be null. They follow the port from before the tester's start-up writes.
     Simulator(std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWriter> vcd);
-    ~Simulator();
+    ~Simulator() override;
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
 
     /// Shows the tester window, and the pin view to its right.
-    void show();
-
-    /// Closes the tester window as its close button does, which ends the event loop.
-    void close();
-
-    /// Closes the windows and finishes the recordings, which get their closing lines; returns
-    /// whether every recording is complete. The windows are gone afterwards.
-    bool finish();
+    void show() override;
+    void close() override;
+    bool finish() override;
 
     ParallelPortModel& port() { return m_port; }
     ModelPinSource& pins() { return *m_pins; }
@@ -46,3 +45,6 @@ private:
     std::unique_ptr<TForm1> m_form;
     std::unique_ptr<PinView> m_pinView;
 };
+
+/// The simulator's command line and help: the options both programs share, and no other.
+const Program& simulatorProgram();

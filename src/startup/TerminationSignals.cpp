@@ -1,5 +1,6 @@
 #include "startup/TerminationSignals.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <array>
@@ -36,8 +37,8 @@ TerminationSignals::TerminationSignals(QObject* parent)
     m_readFd = fds[0];
     m_writeFd = fds[1];
     writeEnd = m_writeFd;
-    m_notifier = std::make_unique<QSocketNotifier>(m_readFd, QSocketNotifier::Read);
-    connect(m_notifier.get(), &QSocketNotifier::activated, this, &TerminationSignals::readPipe);
+    if (QCoreApplication::instance())
+        listen();
 
     struct sigaction action {};
     action.sa_handler = onSignal;
@@ -55,6 +56,19 @@ TerminationSignals::~TerminationSignals()
     m_notifier.reset();
     ::close(m_readFd);
     ::close(m_writeFd);
+}
+
+void TerminationSignals::listen()
+{
+    if (m_notifier)
+        return;
+    m_notifier = std::make_unique<QSocketNotifier>(m_readFd, QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &TerminationSignals::readPipe);
+}
+
+void TerminationSignals::poll()
+{
+    readPipe();
 }
 
 void TerminationSignals::readPipe()

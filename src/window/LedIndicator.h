@@ -68,8 +68,6 @@ protected:
 private:
     void invalidate();
     QPixmap render(bool lit) const;
-    /// Paints the picture over the whole of @p image.
-    void paintPicture(QImage& image, bool lit) const;
     void updateBlinking();
 
     bool m_value = false;

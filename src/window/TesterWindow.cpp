@@ -1,5 +1,6 @@
 #include "window/TesterWindow.h"
 
+#include "port/IOSpace.h"
 #include "port/IOport.h"
 #include "port/ParallelPort.h"
 #include "ui_TesterWindow.h"
@@ -204,11 +205,18 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 
 void TForm1::dispatch(const std::function<void()>& handler)
 {
+    const auto report = [this](HandlerError::Kind kind, const std::exception& e) {
+        if (m_report)
+            m_report(HandlerError{kind, QString::fromUtf8(e.what())});
+    };
     try {
         handler();
+    } catch (const PortRefused& e) {
+        report(HandlerError::PortRefusal, e);
+    } catch (const ConversionError& e) {
+        report(HandlerError::NotANumber, e);
     } catch (const std::exception& e) {
-        if (m_report)
-            m_report(QString::fromUtf8(e.what()));
+        report(HandlerError::Other, e);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "window/EffectStepper.h"
 
+#include <QString>
 #include <QWidget>
 
 #include <array>
@@ -18,6 +19,21 @@ namespace Ui {
 class TForm1;
 }
 
+/// A handler's failure, as the window hands it to the error report: what kind it is, and the
+/// message the report shows.
+struct HandlerError {
+    enum Kind {
+        PortRefusal, ///< the port refused an access (PortRefused)
+        NotANumber,  ///< a typed text that is not a number (ConversionError)
+        Other,       ///< anything else, such as a programmer that cannot be started
+    };
+    Kind kind;
+    QString message;
+
+    /// A report that needs only the text takes the error as its message.
+    operator const QString&() const { return message; }
+};
+
 /**
  * The tester's one window: a button and an LED per output line of the parallel port, group
  * commands, the manual byte, the running-light effect and the programmer launch.
@@ -32,7 +48,7 @@ class TForm1 : public QWidget {
 
 public:
     /// Where the window hands a handler's failure: the application's error report.
-    using ErrorHandler = std::function<void(const QString& message)>;
+    using ErrorHandler = std::function<void(const HandlerError& error)>;
 
     /// Builds the window over @p space, which must outlive it, and runs FormCreate.
     TForm1(IOSpace& space, ErrorHandler report, QWidget* parent = nullptr);

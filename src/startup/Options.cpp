@@ -1,0 +1,181 @@
+#include "startup/Options.h"
+
+#include <QStringList>
+
+#include <array>
+
+namespace {
+
+const std::array<OptionRow, 4> Shared{{
+    {"--trace", nullptr, "FILE", nullptr, &Options::tracePath,
+     "--trace needs a file name (- for standard output)", nullptr,
+     "write every port access of the window to FILE as it\n"
+     "happens, one line each: \"out 0x037a 0x0b0b\" (address,\n"
+     "word written) or \"in 0x0378 0x00ff\" (address, word\n"
+     "read), and in the simulator each input switched:\n"
+     "\"switch pin10_nAck 0\" (pin, level); - is standard output"},
+    {"--vcd", nullptr, "FILE", nullptr, &Options::vcdPath,
+     "--vcd needs a file name (- for standard output)", nullptr,
+     "record the twelve outputs and the five status inputs to\n"
+     "FILE as a Value Change Dump (IEEE 1364, microseconds\n"
+     "since start) for GTKWave, PulseView or sigrok-cli -I\n"
+     "vcd, as it happens; - is standard output"},
+    {"--help", "-h", nullptr, &Options::help, nullptr, nullptr, nullptr, "show this help"},
+    {"--version", nullptr, nullptr, &Options::version, nullptr, nullptr, nullptr,
+     "show the version"},
+}};
+
+// Qt's documented command-line options (QGuiApplication and QApplication), which both programs
+// accept and leave to QApplication. Those in ValuedQtOptions take the next argument as their
+// value; -style and -stylesheet also come as "-style=NAME".
+const std::array<const char*, 5> PlainQtOptions{"-reverse", "-widgetcount", "-nograb", "-dograb",
+                                                "-sync"};
+const std::array<const char*, 12> ValuedQtOptions{
+    "-platform", "-platformpluginpath", "-platformtheme", "-plugin",  "-qwindowgeometry",
+    "-qwindowicon", "-qwindowtitle",   "-session",       "-display", "-geometry",
+    "-style",       "-stylesheet"};
+const std::array<const char*, 3> JoinedQtOptions{"-style=", "-stylesheet=", "-qmljsdebugger="};
+
+// How many arguments from @p arg on are one of Qt's options: 0 when it is none.
+int qtOptionLength(const QString& arg)
+{
+    for (const char* name : PlainQtOptions) {
+        if (arg == QLatin1String(name))
+            return 1;
+    }
+    for (const char* name : ValuedQtOptions) {
+        if (arg == QLatin1String(name))
+            return 2;
+    }
+    for (const char* name : JoinedQtOptions) {
+        if (arg.startsWith(QLatin1String(name)))
+            return 1;
+    }
+    return 0;
+}
+
+const OptionRow* find(const QString& name, std::span<const OptionRow> own)
+{
+    for (std::span<const OptionRow> rows : {own, CommandLine::sharedRows()}) {
+        for (const OptionRow& row : rows) {
+            if (name == QLatin1String(row.name) ||
+                (row.shortName && name == QLatin1String(row.shortName)))
+                return &row;
+        }
+    }
+    return nullptr;
+}
+
+QString rowsHelp(std::span<const OptionRow> rows)
+{
+    constexpr int Column = 24; // where the help of every row starts
+    QString text;
+    for (const OptionRow& row : rows) {
+        QString names = QStringLiteral("  ");
+        if (row.shortName)
+            names += QLatin1String(row.shortName) + QStringLiteral(", ");
+        names += QLatin1String(row.name);
+        if (row.value)
+            names += QLatin1Char(' ') + QLatin1String(row.value);
+        const QStringList lines = QString::fromUtf8(row.help).split(QLatin1Char('\n'));
+        if (names.size() + 2 > Column)
+            text += names + QLatin1Char('\n') + QString(Column, QLatin1Char(' '));
+        else
+            text += names.leftJustified(Column);
+        text += lines.join(QLatin1Char('\n') + QString(Column, QLatin1Char(' '))) +
+                QLatin1Char('\n');
+    }
+    return text;
+}
+
+} // namespace
+
+namespace CommandLine {
+
+std::span<const OptionRow> sharedRows()
+{
+    return Shared;
+}
+
+Options parse(int& argc, char** argv, std::span<const OptionRow> own)
+{
+    Options options;
+    const auto refuse = [&options](const QString& why) {
+        if (options.error.isEmpty())
+            options.error = why;
+    };
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (const int length = qtOptionLength(arg)) {
+            for (int k = 0; k < length && i < argc; ++k)
+                argv[kept++] = argv[i++];
+            --i;
+            continue;
+        }
+        const qsizetype equals = arg.startsWith(QLatin1String("--")) ? arg.indexOf(QLatin1Char('='))
+                                                                      : -1;
+        const QString name = equals < 0 ? arg : arg.left(equals);
+        const OptionRow* row = find(name, own);
+        if (!row || (equals >= 0 && !row->value)) {
+            refuse(QStringLiteral("unknown option: %1").arg(arg));
+            continue;
+        }
+        if (!row->value) {
+            options.*(row->flag) = true;
+            continue;
+        }
+        QString value;
+        if (equals >= 0)
+            value = arg.mid(equals + 1);
+        else if (i + 1 < argc)
+            value = QString::fromLocal8Bit(argv[++i]);
+        if (value.isEmpty()) {
+            refuse(QLatin1String(row->missing));
+            continue;
+        }
+        options.*(row->text) = value;
+        if (row->check)
+            refuse(row->check(value));
+    }
+    if (options.tracePath == QLatin1String("-") && options.vcdPath == QLatin1String("-"))
+        refuse(QStringLiteral("--trace and --vcd cannot both write to standard output"));
+    argc = kept;
+    argv[argc] = nullptr;
+    return options;
+}
+
+QString optionsHelp(std::span<const OptionRow> own)
+{
+    return rowsHelp(own) + rowsHelp(Shared) +
+           QStringLiteral(
+               "\n"
+               "Qt's own command-line options are accepted too and left to Qt: -platform NAME,\n"
+               "-platformpluginpath PATH, -platformtheme NAME, -plugin NAME, -qwindowgeometry\n"
+               "GEOMETRY, -qwindowicon ICON, -qwindowtitle TITLE, -session NAME, -display\n"
+               "HOST:SCREEN, -geometry GEOMETRY, -style NAME, -style=NAME, -stylesheet FILE,\n"
+               "-stylesheet=FILE, -qmljsdebugger=PORT, -reverse, -widgetcount, -nograb, -dograb\n"
+               "and -sync. Qt's settings in the environment (QT_QPA_PLATFORM and others) count\n"
+               "as well.\n");
+}
+
+QString exitStatusHelp()
+{
+    return QStringLiteral(
+        "Exit status:\n"
+        "  0      the window was closed and every recording is complete; or --help,\n"
+        "         --version or --list-ports printed\n"
+        "  1      the process's capabilities could not be given up, or standard output\n"
+        "         could not be written\n"
+        "  2      the command line was refused or an output file could not be opened\n"
+        "  3      a recording stopped before the end (said on standard error)\n"
+        "  128+N  ended by signal N, every recording complete: 129 SIGHUP, 130 SIGINT,\n"
+        "         143 SIGTERM\n");
+}
+
+QString versionText(const QString& program)
+{
+    return QStringLiteral("%1 %2\n").arg(program, QStringLiteral(TESTER_VERSION));
+}
+
+} // namespace CommandLine

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+
+#include <span>
+
+/// What a command line asked for. The simulator takes the options both programs share; the
+/// tester adds its own rows (--port, --list-ports, --direct, --pins).
+struct Options {
+    bool help = false;
+    bool version = false;
+    QString tracePath; ///< --trace FILE; empty: no trace; "-": standard output
+    QString vcdPath;   ///< --vcd FILE; empty: no waveform recording; "-": standard output
+
+    bool pins = false;      ///< --pins: the connector view beside the window
+    bool listPorts = false; ///< --list-ports
+    bool direct = false;    ///< --direct: port instructions in place of ppdev
+    QString port;           ///< --port DEVICE
+
+    QString error; ///< why the command line cannot be used; empty when it can
+};
+
+/**
+ * One option of a program: its names, what it sets, and its lines of --help.
+ *
+ * A switch sets @c flag; an option with a value (@c value names it in --help) sets @c text,
+ * from the next argument or from "--name=VALUE".
+ */
+struct OptionRow {
+    const char* name;                             ///< "--trace"
+    const char* shortName = nullptr;              ///< "-h", or none
+    const char* value = nullptr;                  ///< "FILE" for an option with a value
+    bool Options::*flag = nullptr;                ///< what a switch sets
+    QString Options::*text = nullptr;             ///< what an option with a value sets
+    const char* missing = nullptr;                ///< said when the value is missing or empty
+    QString (*check)(const QString&) = nullptr;   ///< why a value is refused; empty: accepted
+    const char* help = "";                        ///< its lines of --help, '\n' between lines
+};
+
+namespace CommandLine {
+
+/// The options both programs take: --trace, --vcd, --help, --version.
+std::span<const OptionRow> sharedRows();
+
+/**
+ * Takes the options of @p own and the shared ones out of @p argv (and @p argc), leaving Qt's
+ * documented options (qtOptionsHelp()) and their values, in order, for QApplication. Anything
+ * else is refused: Options::error names the first argument that is no option of the program.
+ * Checks of the values are made here, before any privilege is used or dropped.
+ */
+Options parse(int& argc, char** argv, std::span<const OptionRow> own);
+
+/// The option lines of --help: @p own's rows, then the shared ones, then Qt's.
+QString optionsHelp(std::span<const OptionRow> own);
+
+/// The exit statuses, as --help lists them.
+QString exitStatusHelp();
+
+/// What --version prints: "NAME VERSION".
+QString versionText(const QString& program);
+
+} // namespace CommandLine

@@ -1,0 +1,132 @@
+#include "startup/Startup.h"
+
+#include "pins/Recordings.h"
+#include "pins/TraceWriter.h"
+#include "pins/VcdWriter.h"
+#include "startup/Application.h"
+#include "startup/ExitStatus.h"
+#include "startup/Session.h"
+
+#include <QApplication>
+#include <QDialog>
+
+#include <csignal>
+#include <cstdio>
+
+Startup::Startup(int& argc, char** argv, const Program& program)
+    : m_argc(argc)
+    , m_argv(argv)
+    , m_program(program)
+{
+    // A reader that goes away fails its recording, which is said and changes the exit status;
+    // it does not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    m_options = CommandLine::parse(argc, argv, program.options);
+    if (m_options.error.isEmpty() && program.check)
+        m_options.error = program.check(m_options);
+    if (!m_options.error.isEmpty()) {
+        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program.name,
+                     m_options.error.toLocal8Bit().constData(), program.name);
+        m_ending = ExitStatus::CommandLine;
+    } else if (m_options.help) {
+        m_ending = print(usage(program));
+    } else if (m_options.version) {
+        m_ending = print(CommandLine::versionText(QLatin1String(program.name)));
+    }
+}
+
+Startup::~Startup() = default;
+
+void Startup::say(const QString& text) const
+{
+    std::fprintf(stderr, "%s: %s\n", m_program.name, text.toLocal8Bit().constData());
+}
+
+int Startup::print(const QString& text) const
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout) !=
+            std::size_t(bytes.size()) ||
+        std::fflush(stdout) != 0)
+        return ExitStatus::Failed;
+    return ExitStatus::Closed;
+}
+
+int Startup::statusSoFar(int status)
+{
+    m_signals.poll();
+    return m_signals.caught() && status == ExitStatus::Closed
+               ? ExitStatus::status(true, m_signals.caught())
+               : status;
+}
+
+int Startup::run(const MakeSession& make)
+{
+    // The output files are settled before any window opens, with no privilege left.
+    QString error;
+    std::unique_ptr<TraceWriter> trace;
+    if (!m_options.tracePath.isEmpty() &&
+        !(trace = TraceWriter::open(m_options.tracePath, &error))) {
+        say(error);
+        return ExitStatus::CommandLine;
+    }
+    std::unique_ptr<VcdWriter> vcd;
+    if (!m_options.vcdPath.isEmpty() && !(vcd = VcdWriter::open(m_options.vcdPath, &error))) {
+        say(error);
+        return ExitStatus::CommandLine;
+    }
+
+    Application::prepare();
+    QApplication app(m_argc, m_argv);
+    Application::setUp();
+    m_signals.listen();
+    QObject::connect(&m_signals, &TerminationSignals::received, &app, [this] { endNow(); });
+    // A signal that came during the start-up ends the program before any window.
+    m_signals.poll();
+    if (m_signals.caught())
+        return ExitStatus::status(finishRecordings(trace.get(), vcd.get()), m_signals.caught());
+
+    std::unique_ptr<Session> session = make(std::move(trace), std::move(vcd));
+    m_session = session.get();
+    // The window's start-up may have opened a report box, and a signal may have closed it.
+    m_signals.poll();
+    if (!m_signals.caught()) {
+        session->show();
+        QApplication::exec();
+    }
+    const bool complete = session->finish();
+    m_session = nullptr;
+    session.reset();
+    return ExitStatus::status(complete, m_signals.caught());
+}
+
+void Startup::endNow()
+{
+    // Every box goes, also the one the window's start-up opens before the session exists: a
+    // box runs an event loop of its own, which would otherwise keep the program waiting.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+            dialog->done(QDialog::Rejected);
+    }
+    if (m_session)
+        m_session->close();
+    // Ends every event loop running now, and any box opened from here on returns at once.
+    QCoreApplication::exit(0);
+}
+
+QString usage(const Program& program)
+{
+    return QStringLiteral("Usage: %1\n%2\n\n").arg(QLatin1String(program.synopsis),
+                                                   QLatin1String(program.about)) +
+           CommandLine::optionsHelp(program.options) + QLatin1Char('\n') +
+           QString::fromUtf8(program.notes) +
+           QStringLiteral(
+               "Writing a recording never holds up the window: what a slow reader has not\n"
+               "taken waits in memory. A FIFO is written once its reader opens it. The first\n"
+               "write that fails (a full disk, a reader gone, the file removed) stops that\n"
+               "recording and is said on standard error. SIGTERM, SIGINT and SIGHUP close the\n"
+               "window as \"Sair\" does, open message boxes included, and the recordings get\n"
+               "their end.\n"
+               "\n") +
+           CommandLine::exitStatusHelp();
+}

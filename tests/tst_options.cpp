@@ -1,0 +1,253 @@
+// The command line both programs share, and the tester's own rows: what each argument sets,
+// what is refused and with which message, and what is left for Qt, in order.
+
+#include "app/TesterProgram.h"
+#include "sim/Simulator.h"
+#include "startup/Options.h"
+#include "startup/Startup.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+#include <vector>
+
+namespace {
+
+const Program& programNamed(const QString& name)
+{
+    return name == QLatin1String("sim") ? simulatorProgram() : testerProgram();
+}
+
+// What @p o asks for, in one line: "help list direct pins port=… trace=… vcd=… version".
+QString summary(const Options& o)
+{
+    QStringList parts;
+    if (o.help)
+        parts << "help";
+    if (o.listPorts)
+        parts << "list";
+    if (o.direct)
+        parts << "direct";
+    if (o.pins)
+        parts << "pins";
+    if (!o.port.isEmpty())
+        parts << "port=" + o.port;
+    if (!o.tracePath.isEmpty())
+        parts << "trace=" + o.tracePath;
+    if (!o.vcdPath.isEmpty())
+        parts << "vcd=" + o.vcdPath;
+    if (o.version)
+        parts << "version";
+    return parts.join(' ');
+}
+
+} // namespace
+
+class TestOptions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void testParse_data();
+    void testParse();
+    void testHelpNamesEveryOption_data();
+    void testHelpNamesEveryOption();
+    void testVersion();
+};
+
+void TestOptions::testParse_data()
+{
+    QTest::addColumn<QString>("program"); // "tester" or "sim"
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("parsed"); // summary(); compared only when accepted
+    QTest::addColumn<QString>("error");  // empty: accepted
+    QTest::addColumn<QStringList>("left");
+
+    const QString ok;
+    const QStringList none;
+    for (const char* program : {"tester", "sim"}) {
+        const auto row = [program](const char* name) -> QTestData& {
+            return QTest::addRow("%s: %s", program, name) << QString::fromLatin1(program);
+        };
+        row("nothing") << none << "" << ok << none;
+        row("--help") << QStringList{"--help"} << "help" << ok << none;
+        row("-h") << QStringList{"-h"} << "help" << ok << none;
+        row("--version") << QStringList{"--version"} << "version" << ok << none;
+        row("trace") << QStringList{"--trace", "t.txt"} << "trace=t.txt" << ok << none;
+        row("trace=") << QStringList{"--trace=t.txt"} << "trace=t.txt" << ok << none;
+        row("trace to stdout") << QStringList{"--trace", "-"} << "trace=-" << ok << none;
+        row("vcd") << QStringList{"--vcd", "w.vcd"} << "vcd=w.vcd" << ok << none;
+        row("vcd=") << QStringList{"--vcd=w.vcd"} << "vcd=w.vcd" << ok << none;
+        row("both files") << QStringList{"--vcd", "w.vcd", "--trace", "t.txt"}
+                          << "trace=t.txt vcd=w.vcd" << ok << none;
+        row("one to stdout") << QStringList{"--trace", "-", "--vcd", "w.vcd"}
+                             << "trace=- vcd=w.vcd" << ok << none;
+        row("a file name that looks like an option")
+            << QStringList{"--vcd", "--trace"} << "vcd=--trace" << ok << none;
+        row("an option given twice: the last counts")
+            << QStringList{"--trace", "a.txt", "--trace=b.txt"} << "trace=b.txt" << ok << none;
+        row("Qt's options stay, in order, with their values")
+            << QStringList{"-platform", "offscreen", "--vcd=w.vcd", "-style", "fusion", "-reverse",
+                           "-stylesheet=a.qss", "-qwindowtitle", "--not-mine"}
+            << "vcd=w.vcd" << ok
+            << QStringList{"-platform", "offscreen", "-style",       "fusion",
+                           "-reverse",  "-stylesheet=a.qss", "-qwindowtitle", "--not-mine"};
+
+        row("trace without a file") << QStringList{"--trace"} << ""
+                                    << "--trace needs a file name (- for standard output)" << none;
+        row("vcd without a file") << QStringList{"--vcd"} << ""
+                                  << "--vcd needs a file name (- for standard output)" << none;
+        row("vcd= empty") << QStringList{"--vcd=", "-h"} << ""
+                          << "--vcd needs a file name (- for standard output)" << none;
+        row("both to stdout") << QStringList{"--trace=-", "--vcd", "-"} << ""
+                              << "--trace and --vcd cannot both write to standard output" << none;
+        // Misspelt and unknown options are refused by name, never left for Qt.
+        row("--prot=") << QStringList{"--prot=/dev/parport1"} << ""
+                       << "unknown option: --prot=/dev/parport1" << none;
+        row("-port") << QStringList{"-port", "/dev/parport1"} << ""
+                     << "unknown option: -port" << none;
+        row("--pin") << QStringList{"--pin"} << "" << "unknown option: --pin" << none;
+        row("--lsit-ports") << QStringList{"--lsit-ports"} << ""
+                            << "unknown option: --lsit-ports" << none;
+        row("a word") << QStringList{"foo"} << "" << "unknown option: foo" << none;
+        row("a longer name is no option")
+            << QStringList{"--vcdfile", "w.vcd"} << "" << "unknown option: --vcdfile" << none;
+        row("unknown single-dash option") << QStringList{"-x"} << "" << "unknown option: -x"
+                                          << none;
+        row("unknown option with a value") << QStringList{"--trace", "t.txt", "--log=x"} << ""
+                                           << "unknown option: --log=x" << none;
+        row("a switch given a value") << QStringList{"--help=yes"} << ""
+                                      << "unknown option: --help=yes" << none;
+        row("the first unknown is named") << QStringList{"-platform", "offscreen", "bar", "--baz"}
+                                          << "" << "unknown option: bar" << none;
+    }
+
+    // The tester's own rows.
+    const auto tester = [](const char* name) -> QTestData& {
+        return QTest::addRow("tester: %s", name) << QStringLiteral("tester");
+    };
+    tester("port as two words") << QStringList{"--port", "/dev/parport1"} << "port=/dev/parport1"
+                                << ok << none;
+    tester("port with =") << QStringList{"--port=/dev/parport12", "-sync"}
+                          << "port=/dev/parport12" << ok << QStringList{"-sync"};
+    tester("port without device") << QStringList{"--port"} << ""
+                                  << "--port needs a device, such as /dev/parport0" << none;
+    tester("port that is no ppdev device")
+        << QStringList{"--port", "/dev/watchdog"} << ""
+        << "--port needs a device such as /dev/parport0, not \"/dev/watchdog\"" << none;
+    tester("relative port") << QStringList{"--port", "parport0"} << ""
+                            << "--port needs a device such as /dev/parport0, not \"parport0\""
+                            << none;
+    tester("list") << QStringList{"-platform", "offscreen", "--list-ports"} << "list" << ok
+                   << QStringList{"-platform", "offscreen"};
+    tester("direct") << QStringList{"--direct"} << "direct" << ok << none;
+    tester("direct takes no port") << QStringList{"--direct", "--port", "/dev/parport0"} << ""
+                                   << "--direct uses the port at 0x378 and takes no --port"
+                                   << none;
+    tester("pins and both recordings")
+        << QStringList{"--port", "/dev/parport1", "--pins", "--trace", "-", "-platform",
+                       "offscreen", "--vcd=pins.vcd"}
+        << "pins port=/dev/parport1 trace=- vcd=pins.vcd" << ok
+        << QStringList{"-platform", "offscreen"};
+    tester("a file named like an option") << QStringList{"--vcd", "--pins"} << "vcd=--pins" << ok
+                                          << none;
+    tester("--pinsx") << QStringList{"--pinsx"} << "" << "unknown option: --pinsx" << none;
+
+    // The simulator has none of them.
+    for (const char* own : {"--pins", "--list-ports", "--direct"})
+        QTest::addRow("sim: %s is the tester's", own)
+            << "sim" << QStringList{own} << "" << QStringLiteral("unknown option: %1").arg(own)
+            << none;
+    QTest::newRow("sim: --port is the tester's")
+        << "sim" << QStringList{"--port", "/dev/parport0"} << ""
+        << "unknown option: --port" << none;
+}
+
+void TestOptions::testParse()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, args);
+    QFETCH(QString, parsed);
+    QFETCH(QString, error);
+    QFETCH(QStringList, left);
+
+    std::vector<QByteArray> storage{"tester-paralela"};
+    for (const QString& arg : args)
+        storage.push_back(arg.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& arg : storage)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    int argc = int(storage.size());
+
+    const Program& chosen = programNamed(program);
+    Options options = CommandLine::parse(argc, argv.data(), chosen.options);
+    if (options.error.isEmpty() && chosen.check)
+        options.error = chosen.check(options);
+    QCOMPARE(options.error, error);
+    if (error.isEmpty())
+        QCOMPARE(summary(options), parsed);
+
+    QStringList rest;
+    for (int i = 1; i < argc; ++i)
+        rest << QString::fromLocal8Bit(argv[std::size_t(i)]);
+    if (error.isEmpty())
+        QCOMPARE(rest, left);
+    QCOMPARE(argv[std::size_t(argc)], nullptr);
+    QCOMPARE(QByteArray(argv[0]), QByteArray("tester-paralela"));
+}
+
+void TestOptions::testHelpNamesEveryOption_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("options");
+
+    const QStringList shared{"--trace FILE", "--vcd FILE", "-h, --help", "--version",
+                             "-platform NAME", "-style NAME", "-reverse", "-display"};
+    QTest::newRow("tester") << "tester" << "tester-paralela"
+                            << shared + QStringList{"--port /dev/parportN", "--list-ports",
+                                                    "--direct", "--pins"};
+    QTest::newRow("sim") << "sim" << "tester-paralela-sim" << shared;
+}
+
+void TestOptions::testHelpNamesEveryOption()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, name);
+    QFETCH(QStringList, options);
+
+    const Program& chosen = programNamed(program);
+    QCOMPARE(QLatin1String(chosen.name), name);
+    const QString help = usage(chosen);
+    QVERIFY2(help.startsWith("Usage: " + name + ' '), qPrintable(help));
+    for (const QString& option : options)
+        QVERIFY2(help.contains(option), qPrintable(option));
+    // Every row of the table, with its short form.
+    for (std::span<const OptionRow> rows : {chosen.options, CommandLine::sharedRows()}) {
+        for (const OptionRow& row : rows) {
+            QVERIFY2(help.contains(QLatin1String(row.name)), row.name);
+            if (row.shortName)
+                QVERIFY2(help.contains(QStringLiteral("%1, %2").arg(row.shortName, row.name)),
+                         row.shortName);
+        }
+    }
+    // Every exit status is named.
+    for (const char* status : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "128+N", "129 SIGHUP",
+                               "130 SIGINT", "143 SIGTERM"})
+        QVERIFY2(help.contains(QLatin1String(status)), status);
+    // Nothing wider than a terminal.
+    for (const QString& line : help.split('\n'))
+        QVERIFY2(line.size() <= 80, qPrintable(line));
+}
+
+void TestOptions::testVersion()
+{
+    const QString text = CommandLine::versionText(QStringLiteral("tester-paralela-sim"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^tester-paralela-sim \\d+\\.\\d+\\.\\d+\\n$"))
+                 .match(text)
+                 .hasMatch(),
+             qPrintable(text));
+}
+
+QTEST_GUILESS_MAIN(TestOptions)
+#include "tst_options.moc"
