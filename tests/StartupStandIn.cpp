@@ -3,6 +3,8 @@
 //   startup-standin box-at-start   a report box opens while the session is being built
 //   startup-standin box-later      the window runs, then a report box opens from its loop
 //   startup-standin window         the window runs
+//   startup-standin before-window  the start-up goes on to the window's, and stops to wait
+//                                  for a signal before it
 // "box open" or "window open" on standard error says the state has been reached; a box opened
 // after it says "box open" again.
 
@@ -15,6 +17,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -76,6 +79,20 @@ int main(int argc, char* argv[])
     Startup startup(argc, argv, StandIn);
     if (const auto status = startup.ending())
         return *status;
+    if (mode == QLatin1String("before-window")) {
+        // As the tester's survey of its ports would, the start-up takes a while: a signal
+        // that comes meanwhile is kept for the event loop.
+        // The signals are held until the wait starts, so that one sent at once is not missed.
+        sigset_t held;
+        sigset_t before;
+        sigemptyset(&held);
+        for (int signal : {SIGTERM, SIGINT, SIGHUP})
+            sigaddset(&held, signal);
+        sigprocmask(SIG_BLOCK, &held, &before);
+        tell("before the window");
+        sigsuspend(&before);
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+    }
     return startup.run([](std::unique_ptr<TraceWriter>, std::unique_ptr<VcdWriter>) {
         return std::make_unique<StandInSession>(mode == QLatin1String("box-at-start"));
     });

@@ -59,6 +59,8 @@ void TestStartup::testSignalEndsEveryState_data()
             << standIn << QStringList{"box-at-start"} << "box open" << signal;
         QTest::addRow("later box open, %s", name)
             << standIn << QStringList{"box-later"} << "box open" << signal;
+        QTest::addRow("before the window, %s", name)
+            << standIn << QStringList{"before-window"} << "before the window" << signal;
         QTest::addRow("window open, %s", name)
             << standIn << QStringList{"window"} << "window open" << signal;
     }

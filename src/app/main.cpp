@@ -51,7 +51,7 @@ int main(int argc, char* argv[])
             const QString listing = portListing(survey);
             if (listing.isEmpty())
                 startup.say(advise(problemOf(choosePort(survey), survey)).english);
-            return startup.statusSoFar(startup.print(listing));
+            return startup.statusSoFar(Startup::print(listing));
         }
         const PortChoice choice = choosePort(survey, options.port);
         if (!choice.note.isEmpty())

@@ -42,7 +42,7 @@ void Startup::say(const QString& text) const
     std::fprintf(stderr, "%s: %s\n", m_program.name, text.toLocal8Bit().constData());
 }
 
-int Startup::print(const QString& text) const
+int Startup::print(const QString& text)
 {
     const QByteArray bytes = text.toLocal8Bit();
     if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout) !=

@@ -56,7 +56,7 @@ public:
     void say(const QString& text) const;
 
     /// Prints @p text on standard output; returns the status to end with.
-    int print(const QString& text) const;
+    static int print(const QString& text);
 
     using MakeSession = std::function<std::unique_ptr<Session>(std::unique_ptr<TraceWriter>,
                                                                std::unique_ptr<VcdWriter>)>;
