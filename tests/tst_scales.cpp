@@ -5,6 +5,7 @@
 // whose dots or gaps differ in size.
 
 #include "pins/PinView.h"
+#include "port/ParallelPortModel.h"
 #include "sim/Simulator.h"
 #include "startup/Application.h"
 #include "window/LCDScreen.h"
@@ -197,6 +198,22 @@ QStringList checkCaptions(QWidget& form)
     return faults;
 }
 
+// The objects names of the controls that Tab reaches in @p form, in their order.
+QStringList tabOrder(QWidget& form)
+{
+    QStringList names;
+    for (QWidget* next = form.nextInFocusChain(); next && next != &form;
+         next = next->nextInFocusChain()) {
+        // The radio group makes its selected item its one tab stop once shown.
+        if (qobject_cast<QRadioButton*>(next))
+            continue;
+        if ((next->focusPolicy() & Qt::TabFocus) && !next->objectName().isEmpty() &&
+            next->isVisibleTo(&form) && next->window() == form.window())
+            names << next->objectName();
+    }
+    return names;
+}
+
 int probe(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -225,6 +242,15 @@ int probe(int argc, char** argv)
         faults << QStringLiteral("\"Conector DB-25\" at %1 is over the tester window at %2")
                       .arg(rectText(view.frameGeometry()), rectText(tester));
     faults << checkCaptions(form);
+    // A window that scrolls keeps the form's tab order: that of a window inside another,
+    // which is never placed.
+    QWidget holder;
+    ParallelPortModel port;
+    TForm1 inside(port, {}, &holder);
+    if (tabOrder(form) != tabOrder(inside))
+        faults << QStringLiteral("the tab order is %1, the form's %2")
+                      .arg(tabOrder(form).join(QLatin1Char(' ')),
+                           tabOrder(inside).join(QLatin1Char(' ')));
     faults << checkBanner(*form.findChild<TLCDScreen*>(QStringLiteral("LCDScreen1")));
     for (const QString& fault : faults)
         std::printf("FAIL %s\n", qPrintable(fault));

@@ -28,6 +28,8 @@ QScrollArea* makeScrollable(QWidget& window)
     area->setObjectName(QLatin1String(ScrollAreaName));
     area->setFrameShape(QFrame::NoFrame);
     area->setBackgroundRole(QPalette::Window);
+    // Tab goes from control to control, as without it; the area shows the one with the focus.
+    area->setFocusPolicy(Qt::NoFocus);
     if (QLayout* layout = window.layout()) {
         QWidget* content = layout->itemAt(0)->widget();
         layout->removeWidget(content);
@@ -39,6 +41,12 @@ QScrollArea* makeScrollable(QWidget& window)
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("content"));
     content->setFixedSize(window.size());
+    // A widget given a new parent goes to the end of the focus chain: the tab order is taken
+    // before and set again after.
+    QList<QWidget*> tabOrder;
+    for (QWidget* next = window.nextInFocusChain(); next && next != &window;
+         next = next->nextInFocusChain())
+        tabOrder << next;
     for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (child->isWindow())
             continue;
@@ -47,6 +55,8 @@ QScrollArea* makeScrollable(QWidget& window)
         child->setHidden(hidden);
     }
     area->setWidget(content);
+    for (qsizetype i = 0; i + 1 < tabOrder.size(); ++i)
+        QWidget::setTabOrder(tabOrder[i], tabOrder[i + 1]);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(area);
