@@ -19,6 +19,6 @@
  */
 int startDetachedWithoutPortGrant(const QString& program, const QStringList& arguments = {});
 
-/// startDetachedWithoutPortGrant() from this process: @p argv is the program's path and its
+/// startDetachedWithoutPortGrant() from this process: @p arguments are the program's path and its
 /// arguments.
-int startDetachedHere(const std::vector<QByteArray>& argv);
+int startDetachedHere(const std::vector<QByteArray>& arguments);

@@ -19,14 +19,17 @@
 #include "pins/PinView.h"
 #include "port/DirectIOSpace.h"
 #include "port/IOport.h"
+#include "port/Launcher.h"
 #include "port/ParallelPort.h"
 #include "port/ParallelPortModel.h"
 #include "port/PpdevFile.h"
 #include "port/PpdevIOSpace.h"
+#include "window/Programmer.h"
 #include "window/TesterWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,6 +42,7 @@
 #include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -53,6 +57,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csetjmp>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -826,6 +832,157 @@ qint64 longestHold(int seconds, const std::function<void()>& click = {})
     return longest;
 }
 
+// --- --direct: what the tester starts never has the port grant ---
+
+constexpr const char* ProbeDir = "/tmp/probes";
+
+sigjmp_buf g_probeJump;
+
+void probeFault(int)
+{
+    siglongjmp(g_probeJump, 1);
+}
+
+/// Whether a port input at 0x378 faults in this process.
+QString portAccess()
+{
+    struct sigaction action {};
+    action.sa_handler = probeFault;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGSEGV, &action, nullptr);
+    if (sigsetjmp(g_probeJump, 1) != 0)
+        return QStringLiteral("faulted");
+    const unsigned byte = inb(DataPort);
+    return QStringLiteral("read %1").arg(hex(byte));
+}
+
+void writeProbe(const QString& route, const QString& when, const QString& result)
+{
+    QFile out(QStringLiteral("%1/%2.%3").arg(QLatin1String(ProbeDir), route, when));
+    if (out.open(QIODevice::WriteOnly))
+        out.write(result.toUtf8());
+}
+
+/// A program started by the --direct tester (the programmer, wine, xdg-open): tries the port
+/// at once, and again once the tester has ended, and writes what it found under ProbeDir.
+int probe(const QString& route)
+{
+    writeProbe(route, QStringLiteral("during"), portAccess());
+    const pid_t tester = pid_t(qEnvironmentVariableIntValue("PARALELA_PROBE_TESTER"));
+    for (int wait = 0; wait < 1200 && tester > 0 && (::kill(tester, 0) == 0 || errno != ESRCH);
+         ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    writeProbe(route, QStringLiteral("after"), portAccess());
+    return 0;
+}
+
+/// As the tester does with --direct: a launcher first, then the grant, the capabilities
+/// dropped and starting programs forbidden; then every route by which a program could be
+/// started. The programs probe the port themselves (probe()); the main process reads them.
+void partDirectLaunch(Checks& checks)
+{
+    QDir().mkpath(QLatin1String(ProbeDir));
+    qputenv("PARALELA_PROBE_TESTER", QByteArray::number(getpid()));
+    checks.check(QStringLiteral("launcher started"), QStringLiteral("0"),
+                 QString::number(Launcher::start(dropAllCapabilities)));
+    checks.check(QStringLiteral("--direct grant"), QStringLiteral("0"),
+                 QString::number(DirectIOSpace::grant(DataPort, 4)));
+    checks.check(QStringLiteral("capabilities dropped"), QStringLiteral("0"),
+                 QString::number(dropAllCapabilities()));
+    checks.check(QStringLiteral("starting programs forbidden"), QStringLiteral("0"),
+                 QString::number(Launcher::forbidStartingPrograms()));
+    checks.check(QStringLiteral("the tester's own port access"), QStringLiteral("read 0x"),
+                 portAccess().left(7));
+
+    // The programmer, an ELF program, along PATH.
+    const QString elf = QStringLiteral("/tmp/direct-elf");
+    QDir().mkpath(elf);
+    QFile::link(QStringLiteral("/hw/hwtest-guest"), elf + QStringLiteral("/Vorpaxo.exe"));
+    QString error;
+    try {
+        Programmer::start(Programmer::find(QStringLiteral("/nonexistent"), elf));
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    checks.check(QStringLiteral("route programmer (ELF) started"), QString(), error);
+
+    // The programmer as a Windows program, through a wine stand-in.
+    const QString windows = QStringLiteral("/tmp/direct-wine");
+    QDir().mkpath(windows);
+    QFile exe(windows + QStringLiteral("/Vorpaxo.exe"));
+    if (exe.open(QIODevice::WriteOnly))
+        exe.write("MZ not really a Windows program");
+    exe.close();
+    QFile::link(QStringLiteral("/hw/hwtest-guest"), windows + QStringLiteral("/wine"));
+    error.clear();
+    try {
+        Programmer::start(Programmer::find(QStringLiteral("/nonexistent"), windows));
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    checks.check(QStringLiteral("route wine started"), QString(), error);
+
+    // A link opened from the process (as a live link in a box would be), with an xdg-open
+    // stand-in first on PATH: nothing may start.
+    const QString links = QStringLiteral("/tmp/direct-links");
+    QDir().mkpath(links);
+    QFile::link(QStringLiteral("/hw/hwtest-guest"), links + QStringLiteral("/xdg-open"));
+    qputenv("PATH", (links + QStringLiteral(":/usr/bin:/bin")).toLocal8Bit());
+    checks.check(QStringLiteral("route link: opened"), QStringLiteral("no"),
+                 QDesktopServices::openUrl(QUrl(QStringLiteral("https://example.org/")))
+                     ? QStringLiteral("yes")
+                     : QStringLiteral("no"));
+    checks.check(QStringLiteral("route link: QProcess::startDetached"), QStringLiteral("no"),
+                 QProcess::startDetached(links + QStringLiteral("/xdg-open"), {})
+                     ? QStringLiteral("yes")
+                     : QStringLiteral("no"));
+
+    // A plugin that forks, as code loaded into the process would.
+    const pid_t child = fork();
+    if (child == 0) {
+        writeProbe(QStringLiteral("plugin"), QStringLiteral("during"), portAccess());
+        _exit(0);
+    }
+    checks.check(QStringLiteral("route plugin fork"), QString::number(EPERM),
+                 child < 0 ? QString::number(errno) : QStringLiteral("forked"));
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    // Give the programs started above time to probe while this process runs.
+    for (int wait = 0; wait < 400; ++wait) {
+        if (QFile::exists(QStringLiteral("%1/Vorpaxo.exe.during").arg(QLatin1String(ProbeDir))) &&
+            QFile::exists(QStringLiteral("%1/wine.during").arg(QLatin1String(ProbeDir))))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+/// After partDirectLaunch has ended: what every program it started found, while it ran and
+/// after.
+void checkDirectLaunchProbes(Checks& checks)
+{
+    const auto read = [](const QString& name) {
+        QFile in(QStringLiteral("%1/%2").arg(QLatin1String(ProbeDir), name));
+        return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll())
+                                            : QStringLiteral("nothing");
+    };
+    for (const char* route : {"Vorpaxo.exe", "wine"}) {
+        const QString name = QLatin1String(route);
+        checks.check(QStringLiteral("route %1: port access while the tester runs").arg(name),
+                     QStringLiteral("faulted"), read(name + QStringLiteral(".during")));
+        QString after;
+        for (int wait = 0; wait < 400 && (after = read(name + QStringLiteral(".after"))) ==
+                                             QLatin1String("nothing");
+             ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        checks.check(QStringLiteral("route %1: port access after the tester ended").arg(name),
+                     QStringLiteral("faulted"), after);
+    }
+    checks.check(QStringLiteral("route link: a program started"), QStringLiteral("nothing"),
+                 read(QStringLiteral("xdg-open.during")));
+    checks.check(QStringLiteral("route plugin: a child ran"), QStringLiteral("nothing"),
+                 read(QStringLiteral("plugin.during")));
+}
+
 /// The port's holder for partBusyPort: claims the port, says so ('y' or 'n') on descriptor 4,
 /// and keeps the port until descriptor 3 closes, or 60 s at most, so that a window stuck on the
 /// port cannot hang the PC.
@@ -948,9 +1105,15 @@ struct Part {
     void (*run)(Checks&);
 };
 constexpr Part Parts[]{
-    {"ppdev-window", partPpdevWindow}, {"not-in-lp", partNotInLp},  {"direct", partDirect},
-    {"two-ports", partTwoPorts},       {"lockdown", partLockdown},  {"pins-vcd", partPinsVcd},
-    {"pins-process", partPinsProcess}, {"busy-port", partBusyPort},
+    {"ppdev-window", partPpdevWindow},
+    {"not-in-lp", partNotInLp},
+    {"direct", partDirect},
+    {"two-ports", partTwoPorts},
+    {"lockdown", partLockdown},
+    {"pins-vcd", partPinsVcd},
+    {"pins-process", partPinsProcess},
+    {"busy-port", partBusyPort},
+    {"direct-launch", partDirectLaunch},
 };
 
 constexpr gid_t LpGroup = 7;
@@ -1008,10 +1171,17 @@ int main(int argc, char** argv)
                      GuestCmdlineMarker);
         return 2;
     }
+    if (qEnvironmentVariableIsSet("PARALELA_PROBE_TESTER")) {
+        const QString name = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
+        if (name == QLatin1String("Vorpaxo.exe") || name == QLatin1String("wine") ||
+            name == QLatin1String("xdg-open"))
+            return probe(name);
+    }
     if (QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() == QLatin1String("Vorpaxo.exe"))
         return standIn();
     if (argc == 2 && std::strcmp(argv[1], "--hold-port") == 0)
         return holdPort();
+
     QApplication app(argc, argv);
     Checks checks;
     if (argc == 3 && std::strcmp(argv[1], "--part") == 0) {
@@ -1034,6 +1204,8 @@ int main(int argc, char** argv)
         runPart(checks, "pins-vcd", 1000, {LpGroup}, DataPort);
         runPart(checks, "pins-process", 1000, {LpGroup}, DataPort);
         runPart(checks, "busy-port", 1000, {LpGroup}, DataPort);
+        runPart(checks, "direct-launch", 0, {}, 0);
+        run(checks, "direct-launch probes", checkDirectLaunchProbes);
     } else if (config == QLatin1String("only278")) {
         runPart(checks, "ppdev-window", 1000, {LpGroup}, 0x278);
     } else if (config == QLatin1String("two")) {
