@@ -65,6 +65,11 @@ QRgb* writeDots(QRgb* line, const std::uint8_t* dots, int count, int pitch, int 
 {
     const QRgb unlit = colours[0]; // copied: the writes below could alias the array
     const QRgb lit = colours[1];
+    if (width == 2) { // the banner's dots at twice the scale
+        for (int i = 0; i < count; ++i, line += pitch)
+            line[0] = line[1] = dots && dots[i] ? lit : unlit;
+        return line;
+    }
     for (int i = 0; i < count; ++i, line += pitch)
         std::fill_n(line, width, dots && dots[i] ? lit : unlit);
     return line;
@@ -420,22 +425,23 @@ void TLCDScreen::renderMatrix(QSize pixels, qreal ratioX, qreal ratioY)
     };
     const int columns = m_textColumns;
     const int top = textTop();
+    const int span = std::min(matrix.width() * stepX, pixels.width() - grid.origin.x());
     uchar* const bits = m_matrix.bits();
     const qsizetype bytesPerLine = m_matrix.bytesPerLine();
     for (int row = 0; row < matrix.height(); ++row) {
         // The text's rows wrap around the matrix's height, its columns around its own width.
         const int textRow = wrap(qint64(row) - m_vOffset, matrix.height()) - top;
         const bool inText = textRow >= 0 && textRow < m_textRows && columns > 0;
+        // A dot row's first line is written dot by dot; the lines below it are the same.
         const int y0 = grid.origin.y() + row * stepY;
-        for (int y = y0; y < y0 + grid.dot.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(bits + y * bytesPerLine) + grid.origin.x();
-            if (!inText) {
-                write(line, nullptr, matrix.width(), true);
-                continue;
-            }
+        auto* first = reinterpret_cast<QRgb*>(bits + y0 * bytesPerLine) + grid.origin.x();
+        if (!inText) {
+            write(first, nullptr, matrix.width(), true);
+        } else {
             // From the scroll position to the text's end, then from its start as often as
             // the text is narrower than the panel.
             const std::uint8_t* const dots = m_dots.data() + std::ptrdiff_t(textRow) * columns;
+            QRgb* line = first;
             int from = m_hOffset;
             for (int left = matrix.width(); left > 0; from = 0) {
                 const int run = std::min(left, columns - from);
@@ -443,5 +449,8 @@ void TLCDScreen::renderMatrix(QSize pixels, qreal ratioX, qreal ratioY)
                 line = write(line, dots + from, run, left == 0);
             }
         }
+        for (int y = y0 + 1; y < y0 + grid.dot.height(); ++y)
+            std::memcpy(bits + y * bytesPerLine + grid.origin.x() * sizeof(QRgb), first,
+                        span * sizeof(QRgb));
     }
 }
