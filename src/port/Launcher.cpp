@@ -142,7 +142,7 @@ int forbidStartingPrograms()
         BPF_STMT(BPF_RET | BPF_K, Deny),
         BPF_STMT(BPF_RET | BPF_K, NoSuchCall),
     }};
-    sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+    sock_fprog filter{.len = static_cast<unsigned short>(program.size()), .filter = program.data()};
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         return errno;
     // Every thread of the process, as one: a thread started before would otherwise be free.

@@ -74,7 +74,7 @@ void ParallelPortModel::outw(quint16 address, quint16 word)
         throw PortRefused();
     latch(address, quint8(word));
     latch(quint16(address + 1), quint8(word >> 8));
-    performed({PortOperation::Out, address, word});
+    performed({.kind = PortOperation::Out, .address = address, .word = word});
 }
 
 quint16 ParallelPortModel::inw(quint16 address)
@@ -82,7 +82,7 @@ quint16 ParallelPortModel::inw(quint16 address)
     if (m_refused)
         throw PortRefused();
     const auto word = quint16(readByte(address) | (readByte(quint16(address + 1)) << 8));
-    performed({PortOperation::In, address, word});
+    performed({.kind = PortOperation::In, .address = address, .word = word});
     return word;
 }
 

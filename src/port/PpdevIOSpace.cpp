@@ -51,7 +51,7 @@ PpdevIOSpace::~PpdevIOSpace()
 
 void PpdevIOSpace::refuse(Stage stage, int error)
 {
-    m_failure = {stage, error};
+    m_failure = {.stage = stage, .error = error};
     throw PortRefused();
 }
 
@@ -60,11 +60,11 @@ bool PpdevIOSpace::open()
     if (m_open)
         return true;
     if (!m_device) {
-        m_failure = {Stage::NoPort, 0};
+        m_failure = {.stage = Stage::NoPort};
         return false;
     }
     if (const int error = m_device->open()) {
-        m_failure = {Stage::Open, error};
+        m_failure = {.stage = Stage::Open, .error = error};
         return false;
     }
     m_open = true;
@@ -81,7 +81,7 @@ void PpdevIOSpace::acquire()
     // window for most of each second while the effect runs.
     const qint64 now = m_clock();
     if (m_busy && now < m_claimAgainAt) {
-        m_failure = {Stage::Claim, EINTR, true};
+        m_failure = {.stage = Stage::Claim, .error = EINTR, .repeated = true};
         throw PortRefused();
     }
     if (!open())
@@ -94,7 +94,7 @@ void PpdevIOSpace::acquire()
         const bool wasBusy = m_busy;
         m_busy = error == EINTR;
         m_claimAgainAt = now + BusyBackoffMs;
-        m_failure = {Stage::Claim, error, m_busy && wasBusy};
+        m_failure = {.stage = Stage::Claim, .error = error, .repeated = m_busy && wasBusy};
         throw PortRefused();
     }
     m_busy = false;
@@ -110,7 +110,7 @@ void PpdevIOSpace::release()
         // The claim is in an unknown state: start again from a fresh open.
         m_device->close();
         m_open = false;
-        m_failure = {Stage::Claim, error};
+        m_failure = {.stage = Stage::Claim, .error = error};
     }
 }
 
