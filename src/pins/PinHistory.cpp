@@ -52,9 +52,7 @@ bool PinHistory::levelAt(int index, qint64 timeMs) const
 {
     const auto& changes = m_changes[index];
     // Changes are in time order: the last one at or before the time holds.
-    const auto after =
-        std::upper_bound(changes.begin(), changes.end(), timeMs,
-                         [](qint64 time, const Change& c) { return time < c.timeMs; });
+    const auto after = std::ranges::upper_bound(changes, timeMs, {}, &Change::timeMs);
     return after == changes.begin() ? m_start[index] : std::prev(after)->level;
 }
 

@@ -1,8 +1,8 @@
 #include "pins/TimelineWidget.h"
 
 #include "pins/ConnectorGeometry.h"
-#include "pins/PinLevels.h"
 #include "pins/PinHistory.h"
+#include "pins/PinLevels.h"
 #include "port/ParallelPort.h"
 
 #include <QImage>
@@ -250,9 +250,8 @@ QImage TimelineWidget::plotPixels(const QRect& area) const
         // column in which the level changed carries an edge across instead, and is filled as
         // the level stands after its last change there.
         const auto& changes = m_history.changes(i);
-        auto next = std::partition_point(changes.begin(), changes.end(), [&](const auto& c) {
-            return columnAt(c.timeMs) < firstColumn;
-        });
+        auto next = std::ranges::partition_point(
+            changes, [&](const auto& c) { return columnAt(c.timeMs) < firstColumn; });
         bool level = next == changes.begin() ? m_history.startLevel(i) : std::prev(next)->level;
         for (int x = 0; x < columns; ++x) {
             bool edge = false;

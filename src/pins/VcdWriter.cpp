@@ -58,8 +58,8 @@ int VcdWriter::pinOf(int index)
 VcdWriter::Wires VcdWriter::wires(const PinLevels& levels)
 {
     Wires wires{};
-    std::copy(levels.outputs.begin(), levels.outputs.end(), wires.begin());
-    std::copy(levels.inputs.begin(), levels.inputs.end(), wires.begin() + PinLevels::OutputCount);
+    std::ranges::copy(levels.outputs, wires.begin());
+    std::ranges::copy(levels.inputs, wires.begin() + PinLevels::OutputCount);
     return wires;
 }
 
@@ -88,7 +88,8 @@ void VcdWriter::start(const PinLevels& levels, Clock clock)
     text += QStringLiteral("$timescale 1 us $end\n");
     text += QStringLiteral("$scope module parallel_port $end\n");
     for (int i = 0; i < WireCount; ++i)
-        text += QStringLiteral("$var wire 1 %1 %2 $end\n").arg(identifier(i), PinLevels::wireName(pinOf(i)));
+        text += QStringLiteral("$var wire 1 %1 %2 $end\n")
+                    .arg(identifier(i), PinLevels::wireName(pinOf(i)));
     text += QStringLiteral("$upscope $end\n$enddefinitions $end\n#0\n$dumpvars\n");
     m_wires = wires(levels);
     for (int i = 0; i < WireCount; ++i)
