@@ -65,15 +65,20 @@ int Startup::run(const MakeSession& make)
     // The output files are settled before any window opens, with no privilege left.
     QString error;
     std::unique_ptr<TraceWriter> trace;
-    if (!m_options.tracePath.isEmpty() &&
-        !(trace = TraceWriter::open(m_options.tracePath, &error))) {
-        say(error);
-        return ExitStatus::CommandLine;
+    if (!m_options.tracePath.isEmpty()) {
+        trace = TraceWriter::open(m_options.tracePath, &error);
+        if (!trace) {
+            say(error);
+            return ExitStatus::CommandLine;
+        }
     }
     std::unique_ptr<VcdWriter> vcd;
-    if (!m_options.vcdPath.isEmpty() && !(vcd = VcdWriter::open(m_options.vcdPath, &error))) {
-        say(error);
-        return ExitStatus::CommandLine;
+    if (!m_options.vcdPath.isEmpty()) {
+        vcd = VcdWriter::open(m_options.vcdPath, &error);
+        if (!vcd) {
+            say(error);
+            return ExitStatus::CommandLine;
+        }
     }
 
     Application::prepare();
