@@ -92,8 +92,7 @@ PortSurvey surveyPorts(const QString& root)
     PortSurvey survey;
     const QString proc = root + QStringLiteral("/proc/sys/dev/parport");
     QStringList names = devicesMatching(proc, QStringLiteral("parport[0-9]+"));
-    std::sort(names.begin(), names.end(),
-              [](const QString& a, const QString& b) { return portNumber(a) < portNumber(b); });
+    std::ranges::sort(names, {}, portNumber);
     for (const QString& name : names) {
         PortInfo port;
         port.name = name;
