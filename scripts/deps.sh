@@ -19,7 +19,7 @@ TEST_PACKAGES=(
     # tests/hardware (fc-match finds the font for it; Debian 13's kernel modules are xz files)
     qemu-system-x86 cpio xz-utils
     weston qt6-wayland xwayland      # tests/e2e: both programs under a headless Wayland compositor
-    # tests/package (cpack runs file; ./test reads ctest's JUnit report with xmllint)
+    # tests/package (cpack runs file; the icon is checked with xmllint)
     dpkg-dev file desktop-file-utils mandoc libxml2-utils libcap2-bin
     binutils                         # tests/package reads the binaries' RUNPATH with readelf
 )
