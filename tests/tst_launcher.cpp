@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <thread>
 
 extern char** environ;
@@ -27,6 +28,8 @@ private slots:
     void testStartsThroughTheLauncher_data();
     void testStartsThroughTheLauncher();
     void testForbiddenProcessStartsNothingItself();
+    void testStartedProgramTakesSignalsAsUsual_data();
+    void testStartedProgramTakesSignalsAsUsual();
 };
 
 void TestLauncher::initTestCase()
@@ -62,6 +65,49 @@ void TestLauncher::testStartsThroughTheLauncher()
         // Started by the launcher: its parent is not this process.
         QVERIFY(written().toLongLong() != QCoreApplication::applicationPid());
     }
+}
+
+void TestLauncher::testStartedProgramTakesSignalsAsUsual_data()
+{
+    QTest::addColumn<bool>("throughLauncher");
+    QTest::newRow("through the launcher, which ignores the terminal's signals") << true;
+    QTest::newRow("from a process that ignores SIGPIPE") << false;
+}
+
+// The program started may be ended by SIGTERM, Ctrl+C or a hang-up, and a closed pipe ends it,
+// whatever the process that started it ignores.
+void TestLauncher::testStartedProgramTakesSignalsAsUsual()
+{
+    QFETCH(bool, throughLauncher);
+    QTemporaryDir dir;
+    const QString mark = dir.filePath(QStringLiteral("ignored"));
+    const QStringList arguments{QStringLiteral("-c"),
+                                QStringLiteral("grep '^SigIgn:' /proc/self/status > '%1.part' && "
+                                               "mv '%1.part' '%1'")
+                                    .arg(mark)};
+    if (throughLauncher) {
+        QCOMPARE(startDetachedWithoutPortGrant(QStringLiteral("/bin/sh"), arguments), 0);
+    } else {
+        std::vector<QByteArray> argv{"/bin/sh"};
+        for (const QString& argument : arguments)
+            argv.push_back(argument.toLocal8Bit());
+        const auto previous = std::signal(SIGPIPE, SIG_IGN);
+        const int error = startDetachedHere(argv);
+        std::signal(SIGPIPE, previous);
+        QCOMPARE(error, 0);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mark), 20000);
+    QFile file(mark);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray line = file.readAll().trimmed();
+    bool ok = false;
+    const qulonglong ignored = line.mid(line.indexOf('\t') + 1).toULongLong(&ok, 16);
+    QVERIFY2(ok, line.constData());
+    for (const int signal : {SIGHUP, SIGINT, SIGPIPE, SIGTERM})
+        QVERIFY2(!(ignored & (1ULL << (signal - 1))),
+                 qPrintable(QStringLiteral("signal %1 ignored in the program: %2")
+                                .arg(signal)
+                                .arg(QString::fromLatin1(line))));
 }
 
 // A process (forked from this test) under the filter: no fork, no vfork, no exec, no spawn,

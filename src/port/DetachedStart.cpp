@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <vector>
 
 namespace {
@@ -63,6 +64,10 @@ int startDetachedHere(const std::vector<QByteArray>& arguments)
             reportAndExit(status[1], error);
         const pid_t grandchild = fork();
         if (grandchild == 0) {
+            // A signal ignored here (the launcher ignores the terminal's, the tester SIGPIPE)
+            // would stay ignored in the program: it starts with every signal as usual.
+            for (const int signal : {SIGHUP, SIGINT, SIGPIPE, SIGTERM})
+                ::signal(signal, SIG_DFL);
             execv(path, argv.data());
             reportAndExit(status[1], errno);
         }
