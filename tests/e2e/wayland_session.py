@@ -251,6 +251,16 @@ def shown_window(weston, program, title):
     return window
 
 
+def ends_on_sigterm(program, waited_for):
+    """Sends SIGTERM and checks that the program ends with 128 + SIGTERM."""
+    program.process.send_signal(signal.SIGTERM)
+    status = program.wait(60, waited_for)
+    check(status == 128 + signal.SIGTERM,
+          "SIGTERM ended %s with status %d, not %d; its output:\n%s"
+          % (program.name, status, 128 + signal.SIGTERM, program.text()))
+    print("%s: SIGTERM ended it with status %d" % (program.name, status))
+
+
 def session_shown(path):
     weston = Weston("headless")
     program = None
@@ -261,12 +271,7 @@ def session_shown(path):
               % (client[2], client[3], CLIENT_SIZE[0], CLIENT_SIZE[1]))
         if program.name.endswith("-sim"):
             shown_window(weston, program, PIN_VIEW_TITLE)
-        program.process.send_signal(signal.SIGTERM)
-        status = program.wait(60, "SIGTERM")
-        check(status == 128 + signal.SIGTERM,
-              "SIGTERM ended %s with status %d, not %d; its output:\n%s"
-              % (program.name, status, 128 + signal.SIGTERM, program.text()))
-        print("%s: SIGTERM ended it with status %d" % (program.name, status))
+        ends_on_sigterm(program, "SIGTERM")
     finally:
         if program:
             program.stop()
@@ -338,11 +343,7 @@ def session_xwayland(path):
               "the tester window on Xwayland: %r, not %d x %d" % (found, *CLIENT_SIZE))
         print("%s: shown through Xwayland (%s), %s x %s" % (program.name, weston.display,
                                                            size.group(1), size.group(2)))
-        program.process.send_signal(signal.SIGTERM)
-        status = program.wait(60, "SIGTERM")
-        check(status == 128 + signal.SIGTERM, "SIGTERM ended %s with status %d, not %d"
-              % (program.name, status, 128 + signal.SIGTERM))
-        print("%s: SIGTERM ended it with status %d" % (program.name, status))
+        ends_on_sigterm(program, "SIGTERM")
     finally:
         if program:
             program.stop()
@@ -355,12 +356,7 @@ def session_report(path):
     try:
         program = Program(path, weston)
         shown_window(weston, program, "tester-paralela")
-        program.process.send_signal(signal.SIGTERM)
-        status = program.wait(60, "SIGTERM while the report was open")
-        check(status == 128 + signal.SIGTERM,
-              "SIGTERM ended %s with status %d, not %d; its output:\n%s"
-              % (program.name, status, 128 + signal.SIGTERM, program.text()))
-        print("%s: SIGTERM ended it with status %d" % (program.name, status))
+        ends_on_sigterm(program, "SIGTERM while the report was open")
     finally:
         if program:
             program.stop()
