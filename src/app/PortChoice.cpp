@@ -1,5 +1,7 @@
 #include "app/PortChoice.h"
 
+#include "port/ParallelPort.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,8 +10,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr quint32 ClassicBase = 0x378;
 
 QString readLine(const QString& path)
 {
@@ -161,7 +161,7 @@ PortChoice choosePort(const PortSurvey& survey, const QString& requested)
         return choice;
     }
     for (const PortInfo& port : survey.ports) {
-        if (port.base == ClassicBase)
+        if (port.base == ParallelPort::DataPort)
             return take(port);
     }
     if (survey.ports.size() == 1) {

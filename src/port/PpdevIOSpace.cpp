@@ -11,20 +11,14 @@
 
 namespace {
 
-constexpr int DataRegister = 0;
-constexpr int StatusRegister = 1;
-constexpr int ControlRegister = 2;
-constexpr int RegisterCount = 4;
-
 constexpr quint8 ControlLowBits = 0x0F;
 constexpr quint8 ControlHighBits = 0x30;
 constexpr quint8 ControlReadsSet = 0xC0;
 
-// The register an address reaches, or -1 outside the port.
-int registerAt(unsigned address)
+// Whether an address is one of the port's four registers.
+bool isPortRegister(unsigned address)
 {
-    const int offset = int(address) - int(PpdevIOSpace::ClassicBase);
-    return offset >= 0 && offset < RegisterCount ? offset : -1;
+    return address >= ParallelPort::DataPort && address <= ParallelPort::NextPort;
 }
 
 } // namespace
@@ -120,13 +114,13 @@ void PpdevIOSpace::call(unsigned long request, void* argument)
         refuse(Stage::Access, error);
 }
 
-void PpdevIOSpace::writeRegister(int offset, quint8 value)
+void PpdevIOSpace::writeRegister(unsigned address, quint8 value)
 {
-    switch (offset) {
-    case DataRegister:
+    switch (address) {
+    case ParallelPort::DataPort:
         call(PPWDATA, &value);
         break;
-    case ControlRegister: {
+    case ParallelPort::ControlPort: {
         // PPWCONTROL writes bits 0-3 only; setting bit 5 there would reverse the data lines,
         // but clearing it would not turn them back. PPDATADIR does both.
         quint8 low = value & ControlLowBits;
@@ -142,17 +136,17 @@ void PpdevIOSpace::writeRegister(int offset, quint8 value)
     }
 }
 
-quint8 PpdevIOSpace::readRegister(int offset)
+quint8 PpdevIOSpace::readRegister(unsigned address)
 {
     quint8 value = 0xFF;
-    switch (offset) {
-    case DataRegister:
+    switch (address) {
+    case ParallelPort::DataPort:
         call(PPRDATA, &value);
         return value;
-    case StatusRegister:
+    case ParallelPort::StatusPort:
         call(PPRSTATUS, &value);
         return value;
-    case ControlRegister:
+    case ParallelPort::ControlPort:
         call(PPRCONTROL, &value);
         return ControlReadsSet | m_controlHigh | (value & ControlLowBits);
     default:
@@ -162,9 +156,9 @@ quint8 PpdevIOSpace::readRegister(int offset)
 
 void PpdevIOSpace::outw(quint16 address, quint16 word)
 {
-    const int low = registerAt(address);
-    const int high = registerAt(unsigned(address) + 1);
-    if (low < 0 || high < 0)
+    const unsigned low = address;
+    const unsigned high = low + 1;
+    if (!isPortRegister(low) || !isPortRegister(high))
         refuse(Stage::Address, 0);
     acquire();
     writeRegister(low, quint8(word));
@@ -173,9 +167,9 @@ void PpdevIOSpace::outw(quint16 address, quint16 word)
 
 quint16 PpdevIOSpace::inw(quint16 address)
 {
-    const int low = registerAt(address);
-    const int high = registerAt(unsigned(address) + 1);
-    if (low < 0 || high < 0)
+    const unsigned low = address;
+    const unsigned high = low + 1;
+    if (!isPortRegister(low) || !isPortRegister(high))
         refuse(Stage::Address, 0);
     acquire();
     const quint8 first = readRegister(low);

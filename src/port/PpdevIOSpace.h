@@ -47,9 +47,6 @@ public:
  */
 class PpdevIOSpace final : public IOSpace {
 public:
-    /// The address of the claimed port's first register, as the window addresses it.
-    static constexpr quint16 ClassicBase = 0x378;
-
     /// What the last refused access failed at.
     enum class Stage {
         None,    ///< nothing has failed
@@ -91,8 +88,8 @@ private:
     void acquire();
     [[noreturn]] void refuse(Stage stage, int error);
     void call(unsigned long request, void* argument);
-    void writeRegister(int offset, quint8 value);
-    quint8 readRegister(int offset);
+    void writeRegister(unsigned address, quint8 value);
+    quint8 readRegister(unsigned address);
 
     std::unique_ptr<PpdevDevice> m_device;
     std::function<qint64()> m_clock;
