@@ -47,14 +47,3 @@ ensure_packages() {
 
 ensure_run_packages() { ensure_packages "${RUN_PACKAGES[@]}"; }
 ensure_test_packages() { ensure_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "$@"; }
-
-# configure_and_build DIR [TARGET...] [-- CMAKE_ARGS...]
-configure_and_build() {
-    local dir=$1
-    shift
-    local targets=() args=()
-    while [ $# -gt 0 ] && [ "$1" != -- ]; do targets+=(--target "$1"); shift; done
-    [ $# -gt 0 ] && shift && args=("$@")
-    cmake -S . -B "$dir" -G Ninja "${args[@]}" >/dev/null
-    cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}"
-}
