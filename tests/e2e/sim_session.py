@@ -27,8 +27,8 @@ import threading
 import time
 import zlib
 
-TESTER_TITLE = "Tester porta paralela e programador ATMEL"
-PIN_VIEW_TITLE = "Conector DB-25"
+from session_checks import PIN_VIEW_TITLE, TESTER_TITLE, Failure, check, wait_until
+
 SCREEN = "1600x1000x24"
 
 # Where the tools come from, for the message when one is missing.
@@ -89,27 +89,6 @@ MODE1_CYCLE = ([(1 << (n + 1)) - 1 for n in range(8)] + [0xFF]
                + [(0xFF << (n + 1)) & 0xFF for n in range(8)] + [0x00])
 MODE2_CYCLE = [0x81, 0x42, 0x24, 0x18, 0x24, 0x42, 0x42]
 IDLE = ["out 0x037a 0x0b0b", "out 0x0378 0x0000"]
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def wait_until(predicate, timeout, what, interval=0.02):
-    """Polls @predicate until it returns something true; fails after @timeout seconds."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure("timed out after %.1f s waiting for %s" % (timeout, what))
-        time.sleep(interval)
 
 
 # --- The port, replayed from the trace ---------------------------------------------------

@@ -35,8 +35,8 @@ import sys
 import tempfile
 import time
 
-TESTER_TITLE = "Tester porta paralela e programador ATMEL"
-PIN_VIEW_TITLE = "Conector DB-25"
+from session_checks import PIN_VIEW_TITLE, TESTER_TITLE, Failure, check, wait_until
+
 CLIENT_SIZE = (442, 493)
 # "Sair", bitBtnFechar at (336, 448) 89 x 33 in client pixels.
 SAIR = (336 + 89 // 2, 448 + 33 // 2)
@@ -44,26 +44,6 @@ OUTPUT = (1600, 1000)
 
 TOOLS = {"weston": "weston", "weston-debug": "weston", "Xvfb": "xvfb", "xdotool": "xdotool",
          "Xwayland": "xwayland"}
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def wait_until(predicate, timeout, what, interval=0.05):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure("timed out after %.0f s waiting for %s" % (timeout, what))
-        time.sleep(interval)
 
 
 VIEW = re.compile(r"^\s*View \d+ \(role xdg_toplevel, PID (\d+),.*top-level window '(.*)' of ")
