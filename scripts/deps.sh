@@ -10,9 +10,10 @@ RUN_PACKAGES=(
 
 # What the tests, the analysis and the benchmark add: ./test and bench/run install these too.
 TEST_PACKAGES=(
-    # the fuzz target, built with clang and libFuzzer; libclang-rt-dev is the runtime of the
-    # release's default clang (14 on Debian 12, 19 on Debian 13)
-    clang libclang-rt-dev
+    # the sanitizers' build and the fuzz target, by clang and linked by lld; libclang-rt-dev
+    # holds the sanitizers' and libFuzzer's runtime of the release's default clang (14 on
+    # Debian 12, 19 on Debian 13)
+    clang libclang-rt-dev lld
     clang-tidy                       # ./test's static analysis
     libbenchmark-dev                 # bench/
     xvfb xdotool imagemagick sigrok-cli python3 # tests/e2e (bench/ too: Xvfb, xdotool)
