@@ -40,6 +40,11 @@ from session_checks import PIN_VIEW_TITLE, TESTER_TITLE, Failure, check, wait_un
 CLIENT_SIZE = (442, 493)
 # "Sair", bitBtnFechar at (336, 448) 89 x 33 in client pixels.
 SAIR = (336 + 89 // 2, 448 + 33 // 2)
+# The form's blank margins, in client pixels, clear of every control (the frames and buttons
+# end 16 px from the left, at x 425 and at y 481): a click there raises the window and does
+# nothing else.
+BLANK = ([(6, y) for y in range(8, 488, 16)] + [(x, 488) for x in range(8, 440, 16)]
+         + [(434, y) for y in range(8, 488, 16)])
 OUTPUT = (1600, 1000)
 
 TOOLS = {"weston": "weston", "weston-debug": "weston", "Xvfb": "xvfb", "xdotool": "xdotool",
@@ -270,20 +275,20 @@ def session_close(path):
 
         def sair_on_top():
             """Where "Sair" is, when no other window covers it; else raises the tester window
-            with a click on a part of its frame that nothing covers."""
+            with a click on a blank part of it that nothing covers. (Not on its title bar: a
+            press there starts a move, and weston may still be in it when the click is over.)"""
             windows = weston.toplevels()
             mine = [w for w in windows if w[0] == pid and w[1] == TESTER_TITLE and w[3]]
             if not mine:
                 return None
-            _, _, view, client = mine[0]
+            _, _, _, client = mine[0]
             above = [w[2] for w in windows[:windows.index(mine[0])] if w[2]]
             sair = (client[0] + SAIR[0], client[1] + SAIR[1])
             if not any(inside(sair, r) for r in above):
                 return sair
-            # The frame above the client area: the title bar of the window's decorations.
-            for x in range(view[0] + 8, view[0] + view[2] - 40, 8):
-                point = (x, (view[1] + client[1]) // 2)
-                if client[1] > view[1] and not any(inside(point, r) for r in above):
+            for x, y in BLANK:
+                point = (client[0] + x, client[1] + y)
+                if not any(inside(point, r) for r in above):
                     weston.click(*point)
                     break
             return None
