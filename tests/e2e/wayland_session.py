@@ -174,6 +174,12 @@ class Weston:
                         "mousedown", "1", "sleep", "0.1", "mouseup", "1"],
                        env=self.x_env(), check=True)
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.stop()
+
     def stop(self):
         for process in (self.process, self.xvfb):
             if process and process.poll() is None:
@@ -212,6 +218,12 @@ class Program:
             raise Failure("%s did not end within %d s after %s; its output:\n%s"
                           % (self.name, timeout, what, self.text()))
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.stop()
+
     def stop(self):
         if self.process.poll() is None:
             self.process.kill()
@@ -247,27 +259,17 @@ def ends_on_sigterm(program, waited_for):
 
 
 def session_shown(path):
-    weston = Weston("headless")
-    program = None
-    try:
-        program = Program(path, weston)
+    with Weston("headless") as weston, Program(path, weston) as program:
         _, _, _, client = shown_window(weston, program, TESTER_TITLE)
         check(client[2:] == CLIENT_SIZE, "the tester window's client area is %d x %d, not %d x %d"
               % (client[2], client[3], CLIENT_SIZE[0], CLIENT_SIZE[1]))
         if program.name.endswith("-sim"):
             shown_window(weston, program, PIN_VIEW_TITLE)
         ends_on_sigterm(program, "SIGTERM")
-    finally:
-        if program:
-            program.stop()
-        weston.stop()
 
 
 def session_close(path):
-    weston = Weston("x11")
-    program = None
-    try:
-        program = Program(path, weston)
+    with Weston("x11") as weston, Program(path, weston) as program:
         pid = program.process.pid
         shown_window(weston, program, TESTER_TITLE)
         if program.name.endswith("-sim"):
@@ -299,53 +301,36 @@ def session_close(path):
         check(status == 0, "\"Sair\" ended %s with status %d, not 0; its output:\n%s"
               % (program.name, status, program.text()))
         print("%s: \"Sair\" ended it with status 0" % program.name)
-    finally:
-        if program:
-            program.stop()
-        weston.stop()
 
 
 def session_xwayland(path):
     """Without qt6-wayland, Qt takes the X server that the Wayland desktop runs (Xwayland)."""
-    weston = Weston("headless", xwayland=True)
-    program = None
-    try:
+    with Weston("headless", xwayland=True) as weston:
         env = weston.base_env()
         env["DISPLAY"] = weston.display
         env["QT_QPA_PLATFORM"] = "xcb"
-        program = Program(path, weston, env)
-        wait_until(lambda: program.process.poll() is not None
-                   or any(w[1] == TESTER_TITLE and w[3] for w in weston.toplevels()),
-                   60, "the tester window in weston's scene graph, through Xwayland")
-        check(program.process.poll() is None, "%s ended (status %s); its output:\n%s"
-              % (program.name, program.process.returncode, program.text()))
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
-                                str(program.process.pid), "--name", "^" + TESTER_TITLE + "$",
-                                "getwindowgeometry"], env=weston.x_env(),
-                               capture_output=True, text=True).stdout
-        size = re.search(r"Geometry: (\d+)x(\d+)", found)
-        check(size and (int(size.group(1)), int(size.group(2))) == CLIENT_SIZE,
-              "the tester window on Xwayland: %r, not %d x %d" % (found, *CLIENT_SIZE))
-        print("%s: shown through Xwayland (%s), %s x %s" % (program.name, weston.display,
-                                                           size.group(1), size.group(2)))
-        ends_on_sigterm(program, "SIGTERM")
-    finally:
-        if program:
-            program.stop()
-        weston.stop()
+        with Program(path, weston, env) as program:
+            wait_until(lambda: program.process.poll() is not None
+                       or any(w[1] == TESTER_TITLE and w[3] for w in weston.toplevels()),
+                       60, "the tester window in weston's scene graph, through Xwayland")
+            check(program.process.poll() is None, "%s ended (status %s); its output:\n%s"
+                  % (program.name, program.process.returncode, program.text()))
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                    str(program.process.pid), "--name", "^" + TESTER_TITLE + "$",
+                                    "getwindowgeometry"], env=weston.x_env(),
+                                   capture_output=True, text=True).stdout
+            size = re.search(r"Geometry: (\d+)x(\d+)", found)
+            check(size and (int(size.group(1)), int(size.group(2))) == CLIENT_SIZE,
+                  "the tester window on Xwayland: %r, not %d x %d" % (found, *CLIENT_SIZE))
+            print("%s: shown through Xwayland (%s), %s x %s" % (program.name, weston.display,
+                                                               size.group(1), size.group(2)))
+            ends_on_sigterm(program, "SIGTERM")
 
 
 def session_report(path):
-    weston = Weston("headless")
-    program = None
-    try:
-        program = Program(path, weston)
+    with Weston("headless") as weston, Program(path, weston) as program:
         shown_window(weston, program, "tester-paralela")
         ends_on_sigterm(program, "SIGTERM while the report was open")
-    finally:
-        if program:
-            program.stop()
-        weston.stop()
 
 
 SESSIONS = {"shown": session_shown, "close": session_close, "report": session_report,
