@@ -12,8 +12,8 @@
 #include "Probe.h"
 #include "port/ParallelPortModel.h"
 #include "startup/ErrorReport.h"
-#include "window/LCDAnimator.h"
-#include "window/LCDScreen.h"
+#include "widgets/LCDAnimator.h"
+#include "widgets/LCDScreen.h"
 #include "window/TesterWindow.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "port/IOport.h"
 #include "port/ParallelPort.h"
 #include "port/ParallelPortModel.h"
-#include "window/LedIndicator.h"
+#include "widgets/LedIndicator.h"
 #include "window/TesterWindow.h"
 
 #include <QAbstractButton>

@@ -6,7 +6,7 @@
 // "arg <text>" line per argument and "env <value of TESTER_STANDIN_MARK>". A Windows
 // stand-in is a file starting with "MZ", and the script that records runs is `wine`.
 
-#include "window/Programmer.h"
+#include "launch/Programmer.h"
 
 #include <QDir>
 #include <QFile>

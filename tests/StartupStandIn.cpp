@@ -8,8 +8,8 @@
 // "box open" or "window open" on standard error says the state has been reached; a box opened
 // after it says "box open" again.
 
-#include "pins/TraceWriter.h"
-#include "pins/VcdWriter.h"
+#include "recording/TraceWriter.h"
+#include "recording/VcdWriter.h"
 #include "startup/ErrorReport.h"
 #include "startup/Session.h"
 #include "startup/Startup.h"

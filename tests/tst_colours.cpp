@@ -2,7 +2,7 @@
 // the grabbed window, as a user sees it, against what is behind the text.
 
 #include "FormFixture.h"
-#include "window/RadioGroupBox.h"
+#include "widgets/RadioGroupBox.h"
 
 #include <QApplication>
 #include <QLabel>

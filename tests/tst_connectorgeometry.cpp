@@ -1,4 +1,4 @@
-#include "pins/ConnectorGeometry.h"
+#include "connector/ConnectorGeometry.h"
 
 #include <QImage>
 #include <QPainter>

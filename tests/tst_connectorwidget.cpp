@@ -1,5 +1,5 @@
-#include "pins/ConnectorGeometry.h"
-#include "pins/ConnectorWidget.h"
+#include "connector/ConnectorGeometry.h"
+#include "connector/ConnectorWidget.h"
 #include "pins/ModelPinSource.h"
 #include "port/ParallelPort.h"
 #include "port/ParallelPortModel.h"

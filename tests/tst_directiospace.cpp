@@ -1,7 +1,7 @@
 // The direct backend may only ever be exercised where the kernel refuses the port: a child
 // process drops CAP_SYS_RAWIO before it touches the backend, so no port instruction can run
 // against this machine's real ports.
-#include "port/DetachedStart.h"
+#include "launch/DetachedStart.h"
 #include "port/DirectIOSpace.h"
 
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 
 #include "FormFixture.h"
 #include "ProgrammerStandIn.h"
-#include "window/LCDScreen.h"
+#include "widgets/LCDScreen.h"
 
 #include <QGroupBox>
 #include <QScopeGuard>

@@ -1,7 +1,7 @@
 // The launcher that starts programs for a process holding a port grant, and the filter that keeps
 // that process, and whatever it loads, from starting any itself.
-#include "port/DetachedStart.h"
-#include "port/Launcher.h"
+#include "launch/DetachedStart.h"
+#include "launch/Launcher.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,5 +1,5 @@
-#include "window/LCDAnimator.h"
-#include "window/LCDScreen.h"
+#include "widgets/LCDAnimator.h"
+#include "widgets/LCDScreen.h"
 
 #include <QSignalSpy>
 #include <QTest>

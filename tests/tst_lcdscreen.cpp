@@ -1,4 +1,4 @@
-#include "window/LCDScreen.h"
+#include "widgets/LCDScreen.h"
 
 #include <QFontMetrics>
 #include <QImage>

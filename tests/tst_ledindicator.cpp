@@ -1,4 +1,4 @@
-#include "window/LedIndicator.h"
+#include "widgets/LedIndicator.h"
 
 #include <QPixmapCache>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 // The LED's picture without a widget: its antialiasing, its layout on the grid, and its
 // shading as lit or unlit.
 
-#include "window/LedPicture.h"
+#include "widgets/LedPicture.h"
 
 #include <QTest>
 

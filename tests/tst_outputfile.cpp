@@ -1,4 +1,4 @@
-#include "pins/OutputFile.h"
+#include "recording/OutputFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // What the user is told when the port cannot be used: each failure leads to its reason, and
 // each reason names its remedy in Portuguese (the window's box) and English (standard error).
 #include "app/PortAdvice.h"
-#include "window/SystemError.h"
+#include "launch/SystemError.h"
 
 #include <QTest>
 

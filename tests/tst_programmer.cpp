@@ -2,7 +2,7 @@
 // folder that stands in for the tester's own directory, the PATH's directories and the
 // current directory.
 
-#include "window/Programmer.h"
+#include "launch/Programmer.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,12 +4,12 @@
 // finds wrong: a window outside the screen's available area, a caption cut short, a banner
 // whose dots or gaps differ in size.
 
-#include "pins/PinView.h"
+#include "connector/PinView.h"
 #include "port/ParallelPortModel.h"
 #include "sim/Simulator.h"
 #include "startup/Application.h"
-#include "window/LCDScreen.h"
-#include "window/ScreenFit.h"
+#include "widgets/LCDScreen.h"
+#include "widgets/ScreenFit.h"
 #include "window/TesterWindow.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
 #include "pins/PinLevels.h"
 #include "pins/PinHistory.h"
-#include "pins/TimelineWidget.h"
+#include "connector/TimelineWidget.h"
 
 #include <QEventLoop>
 #include <QScreen>

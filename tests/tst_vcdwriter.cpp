@@ -1,5 +1,5 @@
 #include "pins/ModelPinSource.h"
-#include "pins/VcdWriter.h"
+#include "recording/VcdWriter.h"
 #include "port/ParallelPort.h"
 #include "port/ParallelPortModel.h"
 

@@ -1,7 +1,7 @@
 #include "FormFixture.h"
-#include "window/LCDAnimator.h"
-#include "window/LCDScreen.h"
-#include "window/LedIndicator.h"
+#include "widgets/LCDAnimator.h"
+#include "widgets/LCDScreen.h"
+#include "widgets/LedIndicator.h"
 
 #include <QApplication>
 #include <QGroupBox>

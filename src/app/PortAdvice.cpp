@@ -1,6 +1,6 @@
 #include "app/PortAdvice.h"
 
-#include "window/SystemError.h"
+#include "launch/SystemError.h"
 
 #include <grp.h>
 #include <pwd.h>

@@ -1,8 +1,8 @@
 #include "app/TesterSession.h"
 
-#include "pins/PinView.h"
+#include "connector/PinView.h"
 #include "pins/ReadBackPinSource.h"
-#include "pins/Recordings.h"
+#include "recording/Recordings.h"
 
 TesterSession::TesterSession(IOSpace& port, TForm1::ErrorHandler report, bool pins,
                              std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWriter> vcd)

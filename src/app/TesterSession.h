@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pins/TraceWriter.h"
-#include "pins/VcdWriter.h"
+#include "recording/TraceWriter.h"
+#include "recording/VcdWriter.h"
 #include "startup/Session.h"
 #include "window/TesterWindow.h"
 

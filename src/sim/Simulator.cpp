@@ -1,9 +1,9 @@
 #include "sim/Simulator.h"
 
-#include "pins/PinView.h"
-#include "pins/Recordings.h"
-#include "pins/TraceWriter.h"
-#include "pins/VcdWriter.h"
+#include "connector/PinView.h"
+#include "recording/Recordings.h"
+#include "recording/TraceWriter.h"
+#include "recording/VcdWriter.h"
 #include "startup/ErrorReport.h"
 #include "startup/Startup.h"
 #include "window/TesterWindow.h"

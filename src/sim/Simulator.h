@@ -1,8 +1,8 @@
 #pragma once
 
 #include "pins/ModelPinSource.h"
-#include "pins/TraceWriter.h"
-#include "pins/VcdWriter.h"
+#include "recording/TraceWriter.h"
+#include "recording/VcdWriter.h"
 #include "port/ParallelPortModel.h"
 #include "startup/Session.h"
 

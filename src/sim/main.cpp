@@ -1,5 +1,5 @@
-#include "pins/TraceWriter.h"
-#include "pins/VcdWriter.h"
+#include "recording/TraceWriter.h"
+#include "recording/VcdWriter.h"
 #include "sim/Simulator.h"
 #include "startup/Startup.h"
 

@@ -1,8 +1,8 @@
 #include "startup/Startup.h"
 
-#include "pins/Recordings.h"
-#include "pins/TraceWriter.h"
-#include "pins/VcdWriter.h"
+#include "recording/Recordings.h"
+#include "recording/TraceWriter.h"
+#include "recording/VcdWriter.h"
 #include "startup/Application.h"
 #include "startup/ExitStatus.h"
 #include "startup/Session.h"

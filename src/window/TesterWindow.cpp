@@ -4,10 +4,10 @@
 #include "port/IOport.h"
 #include "port/ParallelPort.h"
 #include "ui_TesterWindow.h"
-#include "window/LCDAnimator.h"
-#include "window/LedIndicator.h"
-#include "window/Programmer.h"
-#include "window/ScreenFit.h"
+#include "widgets/LCDAnimator.h"
+#include "widgets/LedIndicator.h"
+#include "launch/Programmer.h"
+#include "widgets/ScreenFit.h"
 #include "window/StrToInt.h"
 
 #include <QFontMetricsF>

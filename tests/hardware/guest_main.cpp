@@ -14,17 +14,17 @@
 // machine would reach its real hardware.
 #include "app/PortAdvice.h"
 #include "app/PortChoice.h"
-#include "app/Privileges.h"
+#include "launch/Privileges.h"
 #include "app/TesterSession.h"
-#include "pins/PinView.h"
+#include "connector/PinView.h"
 #include "port/DirectIOSpace.h"
 #include "port/IOport.h"
-#include "port/Launcher.h"
+#include "launch/Launcher.h"
 #include "port/ParallelPort.h"
 #include "port/ParallelPortModel.h"
 #include "port/PpdevFile.h"
 #include "port/PpdevIOSpace.h"
-#include "window/Programmer.h"
+#include "launch/Programmer.h"
 #include "window/TesterWindow.h"
 
 #include <QAbstractButton>

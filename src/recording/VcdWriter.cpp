@@ -1,4 +1,4 @@
-#include "pins/VcdWriter.h"
+#include "recording/VcdWriter.h"
 
 #include "pins/PinSource.h"
 #include "port/ParallelPort.h"

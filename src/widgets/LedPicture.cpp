@@ -1,4 +1,4 @@
-#include "window/LedPicture.h"
+#include "widgets/LedPicture.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "window/LedIndicator.h"
+#include "widgets/LedIndicator.h"
 
-#include "window/LedPicture.h"
+#include "widgets/LedPicture.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "window/BoxFrame.h"
+#include "widgets/BoxFrame.h"
 
 #include <QPaintEvent>
 #include <QPainter>

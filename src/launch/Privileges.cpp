@@ -1,4 +1,4 @@
-#include "app/Privileges.h"
+#include "launch/Privileges.h"
 
 #include <linux/capability.h>
 #include <sys/prctl.h>

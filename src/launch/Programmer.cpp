@@ -1,7 +1,7 @@
-#include "window/Programmer.h"
+#include "launch/Programmer.h"
 
-#include "port/DetachedStart.h"
-#include "window/SystemError.h"
+#include "launch/DetachedStart.h"
+#include "launch/SystemError.h"
 
 #include <QCoreApplication>
 #include <QDir>

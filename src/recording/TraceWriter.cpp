@@ -1,4 +1,4 @@
-#include "pins/TraceWriter.h"
+#include "recording/TraceWriter.h"
 
 #include "pins/PinLevels.h"
 #include "port/ParallelPortModel.h"

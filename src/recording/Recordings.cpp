@@ -1,7 +1,7 @@
-#include "pins/Recordings.h"
+#include "recording/Recordings.h"
 
-#include "pins/TraceWriter.h"
-#include "pins/VcdWriter.h"
+#include "recording/TraceWriter.h"
+#include "recording/VcdWriter.h"
 
 bool finishRecordings(TraceWriter* trace, VcdWriter* vcd)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pins/OutputFile.h"
+#include "recording/OutputFile.h"
 #include "pins/PinLevels.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "window/LCDAnimator.h"
+#include "widgets/LCDAnimator.h"
 
-#include "window/LCDScreen.h"
+#include "widgets/LCDScreen.h"
 
 #include <QTimer>
 

@@ -1,4 +1,4 @@
-#include "window/RadioGroupBox.h"
+#include "widgets/RadioGroupBox.h"
 
 #include <QChildEvent>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "pins/ConnectorWidget.h"
+#include "connector/ConnectorWidget.h"
 
-#include "pins/ConnectorGeometry.h"
+#include "connector/ConnectorGeometry.h"
 #include "port/ParallelPort.h"
 #include "port/ParallelPortModel.h"
 

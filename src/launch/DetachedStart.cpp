@@ -1,7 +1,7 @@
-#include "port/DetachedStart.h"
+#include "launch/DetachedStart.h"
 
 #include "port/DirectIOSpace.h"
-#include "port/Launcher.h"
+#include "launch/Launcher.h"
 
 #include <QFile>
 

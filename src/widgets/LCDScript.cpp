@@ -1,4 +1,4 @@
-#include "window/LCDScript.h"
+#include "widgets/LCDScript.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "window/SystemError.h"
+#include "launch/SystemError.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,10 +1,10 @@
-#include "pins/PinView.h"
+#include "connector/PinView.h"
 
-#include "pins/ConnectorWidget.h"
+#include "connector/ConnectorWidget.h"
 #include "pins/PinSource.h"
-#include "pins/TimelineWidget.h"
+#include "connector/TimelineWidget.h"
 
-#include "window/ScreenFit.h"
+#include "widgets/ScreenFit.h"
 
 #include <QAction>
 #include <QEvent>

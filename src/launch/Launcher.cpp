@@ -1,6 +1,6 @@
-#include "port/Launcher.h"
+#include "launch/Launcher.h"
 
-#include "port/DetachedStart.h"
+#include "launch/DetachedStart.h"
 
 #include <linux/audit.h>
 #include <linux/filter.h>

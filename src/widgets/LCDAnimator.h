@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/LCDScript.h"
+#include "widgets/LCDScript.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "pins/TimelineWidget.h"
+#include "connector/TimelineWidget.h"
 
-#include "pins/ConnectorGeometry.h"
+#include "connector/ConnectorGeometry.h"
 #include "pins/PinHistory.h"
 #include "pins/PinLevels.h"
 #include "port/ParallelPort.h"
