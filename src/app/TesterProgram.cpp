@@ -17,6 +17,8 @@ QString checkTogether(const Options& options)
 {
     if (options.direct && !options.port.isEmpty())
         return QStringLiteral("--direct uses the port at 0x378 and takes no --port");
+    if (!options.selfTest.isEmpty() && options.pins)
+        return QStringLiteral("--self-test opens no window and takes no --pins");
     return {};
 }
 
@@ -43,6 +45,8 @@ const Program Tester{
     "tester-paralela",
     "tester-paralela [--port /dev/parportN | --direct] [--pins] [--trace FILE]\n"
     "                       [--vcd FILE] [Qt options]\n"
+    "       tester-paralela [--port /dev/parportN | --direct] --self-test PLUG\n"
+    "                       [--trace FILE] [--vcd FILE]\n"
     "       tester-paralela --list-ports",
     "Tests a PC's parallel port with LEDs wired to its pins.",
     TesterOptions,

@@ -1,14 +1,18 @@
 #include "app/PortAdvice.h"
 #include "app/PortChoice.h"
-#include "launch/Privileges.h"
 #include "app/TesterProgram.h"
 #include "app/TesterSession.h"
-#include "port/DirectIOSpace.h"
 #include "launch/Launcher.h"
+#include "launch/Privileges.h"
+#include "pins/ReadBackPinSource.h"
+#include "port/DirectIOSpace.h"
 #include "port/PpdevFile.h"
 #include "port/PpdevIOSpace.h"
+#include "recording/TraceWriter.h"
+#include "recording/VcdWriter.h"
 #include "startup/ErrorReport.h"
 #include "startup/ExitStatus.h"
+#include "startup/SelfTestCommand.h"
 #include "startup/Startup.h"
 
 #include <cstring>
@@ -81,6 +85,39 @@ int main(int argc, char* argv[])
         }
     }
 
+    // Why the port was refused, with the remedy.
+    const auto refusal = [&] {
+        PortProblem now = problem;
+        if (now.kind == PortProblem::None && ppdev)
+            now = problemOf(ppdev->failure(), device, loginLacksLp());
+        return advise(now);
+    };
+    if (!options.selfTest.isEmpty()) {
+        return startup.runWithoutWindow([&](TraceWriter* trace, VcdWriter* vcd) {
+            // The recordings follow the test's own accesses, read back as the window's are.
+            std::unique_ptr<ReadBackPinSource> pins;
+            if (trace || vcd)
+                pins = std::make_unique<ReadBackPinSource>(*space);
+            if (trace)
+                pins->setObserver([trace](const PortOperation& op) { trace->write(op); });
+            if (vcd) {
+                vcd->describe(QStringLiteral("tester-paralela"),
+                              QStringLiteral("the parallel port, as read back"));
+                vcd->follow(*pins);
+            }
+            const int status = runSelfTestCommand(
+                pins ? static_cast<IOSpace&>(*pins) : *space, options.selfTest, [&] {
+                    const QString english = refusal().english;
+                    startup.say(english.isEmpty() ? QStringLiteral("the port refused access")
+                                                  : english);
+                });
+            // The waveform's clock is the source's: it ends while the source is there.
+            if (vcd)
+                vcd->finish();
+            return status;
+        });
+    }
+
     // A refused port gets the reason and the remedy below the message, and in English on
     // standard error; any other failure only its message.
     const auto report = [&](const HandlerError& error) {
@@ -88,12 +125,8 @@ int main(int argc, char* argv[])
         if (error.kind == HandlerError::PortRefusal && ppdev && ppdev->failure().repeated)
             return;
         PortAdvice advice;
-        if (error.kind == HandlerError::PortRefusal) {
-            PortProblem now = problem;
-            if (now.kind == PortProblem::None && ppdev)
-                now = problemOf(ppdev->failure(), device, loginLacksLp());
-            advice = advise(now);
-        }
+        if (error.kind == HandlerError::PortRefusal)
+            advice = refusal();
         if (!ErrorReport::isOpen() && !advice.english.isEmpty())
             startup.say(advice.english);
         ErrorReport::showWithReason(error.message, advice.portuguese);

@@ -252,6 +252,9 @@ QString verdictLine(const Result& result)
 
 QStringList reportLines(const Result& result)
 {
+    // Without a plug the connections' verdicts say nothing about the port: only that is said.
+    if (result.noPlug)
+        return {verdictLine(result)};
     QStringList lines;
     for (const Connection& connection : result.connections)
         lines << connectionLine(connection);

@@ -73,7 +73,7 @@ QString connectionLine(const Connection& connection);
 QString untestedLine(const Result& result);
 /// The closing verdict: passed, how many failed, or "no plug found".
 QString verdictLine(const Result& result);
-/// Every line of the report, as the command line prints it.
+/// Every line of the report, as the command line prints it; without a plug only the verdict.
 QStringList reportLines(const Result& result);
 /// A pin as the report names it: "pin 2 (D0)".
 QString pinName(int pin);

@@ -5,18 +5,39 @@
 #include "recording/TraceWriter.h"
 #include "recording/VcdWriter.h"
 #include "startup/ErrorReport.h"
+#include "startup/SelfTestCommand.h"
 #include "startup/Startup.h"
 #include "window/TesterWindow.h"
 
+#include <array>
+
 namespace {
+
+const std::array<OptionRow, 2> SimulatorOptions{{
+    {"--plug", nullptr, "PLUG", nullptr, &Options::plug,
+     "--plug needs a plug: norton, checkit or output-input pairs such as 2-15,3-13",
+     LoopbackPlug::refusal,
+     "fit the simulated port with a loopback plug (as for\n"
+     "--self-test): its inputs follow the outputs wired to them"},
+    {"--plug-fault", nullptr, "PIN=KIND", nullptr, nullptr,
+     "--plug-fault needs an input and a fault, such as 13=low", PlugFault::refusal,
+     "make input PIN (10, 11, 12, 13, 15) of the plug faulty:\n"
+     "high or low (stuck), open (reads high, as an unconnected\n"
+     "input does) or inverted; may be given again",
+     &Options::plugFaults},
+}};
 
 const Program Simulation{
     "tester-paralela-sim",
-    "tester-paralela-sim [--trace FILE] [--vcd FILE] [Qt options]",
+    "tester-paralela-sim [--plug PLUG [--plug-fault PIN=KIND]...] [--trace FILE]\n"
+    "                           [--vcd FILE] [Qt options]\n"
+    "       tester-paralela-sim [--plug PLUG [--plug-fault PIN=KIND]...] --self-test PLUG\n"
+    "                           [--trace FILE] [--vcd FILE]",
     "The parallel port tester on a simulated port at 0x378, with a window that shows\n"
     "the DB-25 connector's pins and their timeline over the last 10 seconds. A click\n"
-    "on a status input (pins 10, 11, 12, 13, 15) switches it high or low.",
-    {},
+    "on a status input (pins 10, 11, 12, 13, 15) switches it high or low, unless a\n"
+    "plug drives it.",
+    SimulatorOptions,
 };
 
 } // namespace
@@ -26,11 +47,41 @@ const Program& simulatorProgram()
     return Simulation;
 }
 
-Simulator::Simulator(std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWriter> vcd)
+void fitSimulatedPlug(ParallelPortModel& port, const Options& options)
+{
+    std::vector<PlugFault> faults;
+    for (const QString& text : options.plugFaults) {
+        if (const auto fault = PlugFault::parse(text))
+            faults.push_back(*fault);
+    }
+    port.fitPlug(options.plug.isEmpty() ? std::nullopt : LoopbackPlug::parse(options.plug),
+                 std::move(faults));
+}
+
+int simulatedSelfTest(const Options& options, TraceWriter* trace, VcdWriter* vcd)
+{
+    ParallelPortModel port;
+    port.setRecording(false);
+    fitSimulatedPlug(port, options);
+    ModelPinSource pins(port);
+    if (trace)
+        port.addObserver([trace](const PortOperation& op) { trace->write(op); });
+    if (vcd)
+        vcd->follow(pins);
+    const int status = runSelfTestCommand(port, options.selfTest, {});
+    // The waveform's clock is the source's: it ends while the source is there.
+    if (vcd)
+        vcd->finish();
+    return status;
+}
+
+Simulator::Simulator(std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWriter> vcd,
+                     const Options& options)
     : m_trace(std::move(trace))
     , m_vcd(std::move(vcd))
 {
     m_port.setRecording(false);
+    fitSimulatedPlug(m_port, options);
     m_pins = std::make_unique<ModelPinSource>(m_port);
     if (m_trace) {
         m_port.addObserver([this](const PortOperation& op) {

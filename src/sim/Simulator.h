@@ -1,9 +1,10 @@
 #pragma once
 
 #include "pins/ModelPinSource.h"
+#include "port/ParallelPortModel.h"
 #include "recording/TraceWriter.h"
 #include "recording/VcdWriter.h"
-#include "port/ParallelPortModel.h"
+#include "startup/Options.h"
 #include "startup/Session.h"
 
 #include <memory>
@@ -21,7 +22,9 @@ class TForm1;
 class Simulator final : public Session {
 public:
     /// The outputs may be null. They follow the port from before the tester's start-up writes.
-    Simulator(std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWriter> vcd);
+    /// The port wears the plug @p options ask for (--plug, --plug-fault), if any.
+    Simulator(std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWriter> vcd,
+              const Options& options = {});
     ~Simulator() override;
     Simulator(const Simulator&) = delete;
     Simulator& operator=(const Simulator&) = delete;
@@ -46,5 +49,13 @@ private:
     std::unique_ptr<PinView> m_pinView;
 };
 
-/// The simulator's command line and help: the options both programs share, and no other.
+/// The simulator's command line and help: the options both programs share, and its own
+/// --plug and --plug-fault.
 const Program& simulatorProgram();
+
+/// Fits @p port with the plug and the faults @p options ask for (already checked).
+void fitSimulatedPlug(ParallelPortModel& port, const Options& options);
+
+/// --self-test in the simulator: the test over a port of its own, with the plug and faults
+/// @p options ask for, the recordings following it; returns the exit status.
+int simulatedSelfTest(const Options& options, TraceWriter* trace, VcdWriter* vcd);

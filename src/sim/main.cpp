@@ -8,7 +8,14 @@ int main(int argc, char* argv[])
     Startup startup(argc, argv, simulatorProgram());
     if (const auto status = startup.ending())
         return *status;
-    return startup.run([](std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWriter> vcd) {
-        return std::make_unique<Simulator>(std::move(trace), std::move(vcd));
-    });
+    const Options& options = startup.options();
+    if (!options.selfTest.isEmpty()) {
+        return startup.runWithoutWindow([&options](TraceWriter* trace, VcdWriter* vcd) {
+            return simulatedSelfTest(options, trace, vcd);
+        });
+    }
+    return startup.run(
+        [&options](std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWriter> vcd) {
+            return std::make_unique<Simulator>(std::move(trace), std::move(vcd), options);
+        });
 }

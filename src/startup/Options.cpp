@@ -1,12 +1,22 @@
 #include "startup/Options.h"
 
+#include "port/LoopbackPlug.h"
+
 #include <QStringList>
 
 #include <array>
 
 namespace {
 
-const std::array<OptionRow, 4> Shared{{
+const std::array<OptionRow, 5> Shared{{
+    {"--self-test", nullptr, "PLUG", nullptr, &Options::selfTest,
+     "--self-test needs a plug: norton, checkit or output-input pairs such as 2-15,3-13",
+     LoopbackPlug::refusal,
+     "test the port with a loopback plug, without opening the\n"
+     "window: norton (2-15,3-13,4-12,5-10,6-11), checkit\n"
+     "(1-13,14-12,16-10,17-11,2-15) or the plug's own\n"
+     "output-input pairs, such as 2-15,3-13; prints one line\n"
+     "per connection and a verdict"},
     {"--trace", nullptr, "FILE", nullptr, &Options::tracePath,
      "--trace needs a file name (- for standard output)", nullptr,
      "write every port access of the window to FILE as it\n"
@@ -31,9 +41,9 @@ const std::array<OptionRow, 4> Shared{{
 const std::array<const char*, 5> PlainQtOptions{"-reverse", "-widgetcount", "-nograb", "-dograb",
                                                 "-sync"};
 const std::array<const char*, 12> ValuedQtOptions{
-    "-platform", "-platformpluginpath", "-platformtheme", "-plugin",  "-qwindowgeometry",
-    "-qwindowicon", "-qwindowtitle",   "-session",       "-display", "-geometry",
-    "-style",       "-stylesheet"};
+    "-platform",        "-platformpluginpath", "-platformtheme", "-plugin",
+    "-qwindowgeometry", "-qwindowicon",        "-qwindowtitle",  "-session",
+    "-display",         "-geometry",           "-style",         "-stylesheet"};
 const std::array<const char*, 3> JoinedQtOptions{"-style=", "-stylesheet=", "-qmljsdebugger="};
 
 // How many arguments from @p arg on are one of Qt's options: 0 when it is none.
@@ -82,8 +92,8 @@ QString rowsHelp(std::span<const OptionRow> rows)
             text += names + QLatin1Char('\n') + QString(Column, QLatin1Char(' '));
         else
             text += names.leftJustified(Column);
-        text += lines.join(QLatin1Char('\n') + QString(Column, QLatin1Char(' '))) +
-                QLatin1Char('\n');
+        text +=
+            lines.join(QLatin1Char('\n') + QString(Column, QLatin1Char(' '))) + QLatin1Char('\n');
     }
     return text;
 }
@@ -113,8 +123,8 @@ Options parse(int& argc, char** argv, std::span<const OptionRow> own)
             --i;
             continue;
         }
-        const qsizetype equals = arg.startsWith(QLatin1String("--")) ? arg.indexOf(QLatin1Char('='))
-                                                                      : -1;
+        const qsizetype equals =
+            arg.startsWith(QLatin1String("--")) ? arg.indexOf(QLatin1Char('=')) : -1;
         const QString name = equals < 0 ? arg : arg.left(equals);
         const OptionRow* row = find(name, own);
         if (!row || (equals >= 0 && !row->value)) {
@@ -134,7 +144,10 @@ Options parse(int& argc, char** argv, std::span<const OptionRow> own)
             refuse(QLatin1String(row->missing));
             continue;
         }
-        options.*(row->text) = value;
+        if (row->list)
+            (options.*(row->list)).append(value);
+        else
+            options.*(row->text) = value;
         if (row->check)
             refuse(row->check(value));
     }
@@ -164,11 +177,16 @@ QString exitStatusHelp()
     return QStringLiteral(
         "Exit status:\n"
         "  0      the window was closed and every recording is complete; or --help,\n"
-        "         --version or --list-ports printed\n"
+        "         --version or --list-ports printed; or every connection of\n"
+        "         --self-test followed\n"
         "  1      the process's capabilities could not be given up, or standard output\n"
-        "         could not be written\n"
-        "  2      the command line was refused or an output file could not be opened\n"
+        "         could not be written; or a connection of --self-test failed, or no\n"
+        "         plug was found\n"
+        "  2      the command line was refused (an unknown plug or a bad pair\n"
+        "         included) or an output file could not be opened\n"
         "  3      a recording stopped before the end (said on standard error)\n"
+        "  4      --self-test could not use the port (the reason and the remedy on\n"
+        "         standard error)\n"
         "  128+N  ended by signal N, every recording complete: 129 SIGHUP, 130 SIGINT,\n"
         "         143 SIGTERM\n");
 }

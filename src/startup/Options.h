@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <span>
 
@@ -11,11 +12,15 @@ struct Options {
     bool version = false;
     QString tracePath; ///< --trace FILE; empty: no trace; "-": standard output
     QString vcdPath;   ///< --vcd FILE; empty: no waveform recording; "-": standard output
+    QString selfTest;  ///< --self-test PLUG: the loopback test without the window; empty: none
 
     bool pins = false;      ///< --pins: the connector view beside the window
     bool listPorts = false; ///< --list-ports
     bool direct = false;    ///< --direct: port instructions in place of ppdev
     QString port;           ///< --port DEVICE
+
+    QString plug;           ///< the simulator's --plug PLUG; empty: none fitted
+    QStringList plugFaults; ///< the simulator's --plug-fault PIN=KIND, in order
 
     QString error; ///< why the command line cannot be used; empty when it can
 };
@@ -27,19 +32,22 @@ struct Options {
  * from the next argument or from "--name=VALUE".
  */
 struct OptionRow {
-    const char* name;                             ///< "--trace"
-    const char* shortName = nullptr;              ///< "-h", or none
-    const char* value = nullptr;                  ///< "FILE" for an option with a value
-    bool Options::*flag = nullptr;                ///< what a switch sets
-    QString Options::*text = nullptr;             ///< what an option with a value sets
-    const char* missing = nullptr;                ///< said when the value is missing or empty
-    QString (*check)(const QString&) = nullptr;   ///< why a value is refused; empty: accepted
-    const char* help = "";                        ///< its lines of --help, '\n' between lines
+    const char* name;                           ///< "--trace"
+    const char* shortName = nullptr;            ///< "-h", or none
+    const char* value = nullptr;                ///< "FILE" for an option with a value
+    bool Options::*flag = nullptr;              ///< what a switch sets
+    QString Options::*text = nullptr;           ///< what an option with a value sets
+    const char* missing = nullptr;              ///< said when the value is missing or empty
+    QString (*check)(const QString&) = nullptr; ///< why a value is refused; empty: accepted
+    const char* help = "";                      ///< its lines of --help, '\n' between lines
+    /// What an option that may be given again sets: each value is appended (in place of
+    /// @c text).
+    QStringList Options::*list = nullptr;
 };
 
 namespace CommandLine {
 
-/// The options both programs take: --trace, --vcd, --help, --version.
+/// The options both programs take: --self-test, --trace, --vcd, --help, --version.
 std::span<const OptionRow> sharedRows();
 
 /**

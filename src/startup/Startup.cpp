@@ -60,26 +60,51 @@ int Startup::statusSoFar(int status)
                : status;
 }
 
-int Startup::run(const MakeSession& make)
+bool Startup::openRecordings(std::unique_ptr<TraceWriter>& trace, std::unique_ptr<VcdWriter>& vcd)
 {
-    // The output files are settled before any window opens, with no privilege left.
     QString error;
-    std::unique_ptr<TraceWriter> trace;
     if (!m_options.tracePath.isEmpty()) {
         trace = TraceWriter::open(m_options.tracePath, &error);
         if (!trace) {
             say(error);
-            return ExitStatus::CommandLine;
+            return false;
         }
     }
-    std::unique_ptr<VcdWriter> vcd;
     if (!m_options.vcdPath.isEmpty()) {
         vcd = VcdWriter::open(m_options.vcdPath, &error);
         if (!vcd) {
             say(error);
-            return ExitStatus::CommandLine;
+            return false;
         }
     }
+    return true;
+}
+
+int Startup::runWithoutWindow(const Job& job)
+{
+    std::unique_ptr<TraceWriter> trace;
+    std::unique_ptr<VcdWriter> vcd;
+    if (!openRecordings(trace, vcd))
+        return ExitStatus::CommandLine;
+    // Qt's options stay in the arguments; a core application leaves them alone.
+    QCoreApplication app(m_argc, m_argv);
+    m_signals.listen();
+    m_signals.poll();
+    const int status = m_signals.caught() ? ExitStatus::Closed : job(trace.get(), vcd.get());
+    const bool complete = finishRecordings(trace.get(), vcd.get());
+    m_signals.poll();
+    if (!complete || m_signals.caught())
+        return ExitStatus::status(complete, m_signals.caught());
+    return status;
+}
+
+int Startup::run(const MakeSession& make)
+{
+    // The output files are settled before any window opens, with no privilege left.
+    std::unique_ptr<TraceWriter> trace;
+    std::unique_ptr<VcdWriter> vcd;
+    if (!openRecordings(trace, vcd))
+        return ExitStatus::CommandLine;
 
     Application::prepare();
     QApplication app(m_argc, m_argv);
@@ -121,8 +146,8 @@ void Startup::endNow()
 
 QString usage(const Program& program)
 {
-    return QStringLiteral("Usage: %1\n%2\n\n").arg(QLatin1String(program.synopsis),
-                                                   QLatin1String(program.about)) +
+    return QStringLiteral("Usage: %1\n%2\n\n")
+               .arg(QLatin1String(program.synopsis), QLatin1String(program.about)) +
            CommandLine::optionsHelp(program.options) + QLatin1Char('\n') +
            QString::fromUtf8(program.notes) +
            QStringLiteral(

@@ -65,11 +65,20 @@ public:
     /// with @p make, and runs it to its end; returns the exit status.
     int run(const MakeSession& make);
 
+    using Job = std::function<int(TraceWriter* trace, VcdWriter* vcd)>;
+
+    /// Opens the recordings the options ask for, sets up a core application (no window, no
+    /// display), runs @p job with the recordings (either may be null), and finishes them;
+    /// returns the job's status, unless a recording was cut short (3) or a signal came
+    /// (128 + N).
+    int runWithoutWindow(const Job& job);
+
     /// The status for a program that ends before its window: 128 + N when signal N came.
     int statusSoFar(int status);
 
 private:
     void endNow();
+    bool openRecordings(std::unique_ptr<TraceWriter>& trace, std::unique_ptr<VcdWriter>& vcd);
 
     int& m_argc;
     char** m_argv;
