@@ -38,6 +38,12 @@ QString summary(const Options& o)
         parts << "vcd=" + o.vcdPath;
     if (o.version)
         parts << "version";
+    if (!o.selfTest.isEmpty())
+        parts << "self-test=" + o.selfTest;
+    if (!o.plug.isEmpty())
+        parts << "plug=" + o.plug;
+    for (const QString& fault : o.plugFaults)
+        parts << "fault=" + fault;
     return parts.join(' ');
 }
 
@@ -79,17 +85,17 @@ void TestOptions::testParse_data()
         row("vcd=") << QStringList{"--vcd=w.vcd"} << "vcd=w.vcd" << ok << none;
         row("both files") << QStringList{"--vcd", "w.vcd", "--trace", "t.txt"}
                           << "trace=t.txt vcd=w.vcd" << ok << none;
-        row("one to stdout") << QStringList{"--trace", "-", "--vcd", "w.vcd"}
-                             << "trace=- vcd=w.vcd" << ok << none;
+        row("one to stdout") << QStringList{"--trace", "-", "--vcd", "w.vcd"} << "trace=- vcd=w.vcd"
+                             << ok << none;
         row("a file name that looks like an option")
             << QStringList{"--vcd", "--trace"} << "vcd=--trace" << ok << none;
         row("an option given twice: the last counts")
             << QStringList{"--trace", "a.txt", "--trace=b.txt"} << "trace=b.txt" << ok << none;
         row("Qt's options stay, in order, with their values")
-            << QStringList{"-platform", "offscreen", "--vcd=w.vcd", "-style", "fusion", "-reverse",
-                           "-stylesheet=a.qss", "-qwindowtitle", "--not-mine"}
+            << QStringList{"-platform", "offscreen",         "--vcd=w.vcd",   "-style",    "fusion",
+                           "-reverse",  "-stylesheet=a.qss", "-qwindowtitle", "--not-mine"}
             << "vcd=w.vcd" << ok
-            << QStringList{"-platform", "offscreen", "-style",       "fusion",
+            << QStringList{"-platform", "offscreen",         "-style",        "fusion",
                            "-reverse",  "-stylesheet=a.qss", "-qwindowtitle", "--not-mine"};
 
         row("trace without a file") << QStringList{"--trace"} << ""
@@ -105,20 +111,39 @@ void TestOptions::testParse_data()
                        << "unknown option: --prot=/dev/parport1" << none;
         row("-port") << QStringList{"-port", "/dev/parport1"} << ""
                      << "unknown option: -port" << none;
-        row("--pin") << QStringList{"--pin"} << "" << "unknown option: --pin" << none;
+        row("--pin") << QStringList{"--pin"} << ""
+                     << "unknown option: --pin" << none;
         row("--lsit-ports") << QStringList{"--lsit-ports"} << ""
                             << "unknown option: --lsit-ports" << none;
-        row("a word") << QStringList{"foo"} << "" << "unknown option: foo" << none;
-        row("a longer name is no option")
-            << QStringList{"--vcdfile", "w.vcd"} << "" << "unknown option: --vcdfile" << none;
-        row("unknown single-dash option") << QStringList{"-x"} << "" << "unknown option: -x"
-                                          << none;
+        row("a word") << QStringList{"foo"} << ""
+                      << "unknown option: foo" << none;
+        row("a longer name is no option") << QStringList{"--vcdfile", "w.vcd"} << ""
+                                          << "unknown option: --vcdfile" << none;
+        row("unknown single-dash option") << QStringList{"-x"} << ""
+                                          << "unknown option: -x" << none;
         row("unknown option with a value") << QStringList{"--trace", "t.txt", "--log=x"} << ""
                                            << "unknown option: --log=x" << none;
         row("a switch given a value") << QStringList{"--help=yes"} << ""
                                       << "unknown option: --help=yes" << none;
-        row("the first unknown is named") << QStringList{"-platform", "offscreen", "bar", "--baz"}
-                                          << "" << "unknown option: bar" << none;
+        row("the first unknown is named")
+            << QStringList{"-platform", "offscreen", "bar", "--baz"} << ""
+            << "unknown option: bar" << none;
+        row("self-test") << QStringList{"--self-test", "norton"} << "self-test=norton" << ok
+                         << none;
+        row("self-test= pairs") << QStringList{"--self-test=2-15,17-11"} << "self-test=2-15,17-11"
+                                << ok << none;
+        row("self-test unknown plug")
+            << QStringList{"--self-test", "laplink"} << ""
+            << "unknown plug \"laplink\": give norton, checkit, or output-input pairs such as "
+               "2-15,3-13"
+            << none;
+        row("self-test bad pair") << QStringList{"--self-test", "2-15,2-15"} << ""
+                                  << "bad pair \"2-15\": input 15 is already wired to pin 2"
+                                  << none;
+        row("self-test without plug")
+            << QStringList{"--self-test"} << ""
+            << "--self-test needs a plug: norton, checkit or output-input pairs such as 2-15,3-13"
+            << none;
     }
 
     // The tester's own rows.
@@ -127,8 +152,8 @@ void TestOptions::testParse_data()
     };
     tester("port as two words") << QStringList{"--port", "/dev/parport1"} << "port=/dev/parport1"
                                 << ok << none;
-    tester("port with =") << QStringList{"--port=/dev/parport12", "-sync"}
-                          << "port=/dev/parport12" << ok << QStringList{"-sync"};
+    tester("port with =") << QStringList{"--port=/dev/parport12", "-sync"} << "port=/dev/parport12"
+                          << ok << QStringList{"-sync"};
     tester("port without device") << QStringList{"--port"} << ""
                                   << "--port needs a device, such as /dev/parport0" << none;
     tester("port that is no ppdev device")
@@ -141,16 +166,49 @@ void TestOptions::testParse_data()
                    << QStringList{"-platform", "offscreen"};
     tester("direct") << QStringList{"--direct"} << "direct" << ok << none;
     tester("direct takes no port") << QStringList{"--direct", "--port", "/dev/parport0"} << ""
-                                   << "--direct uses the port at 0x378 and takes no --port"
-                                   << none;
+                                   << "--direct uses the port at 0x378 and takes no --port" << none;
     tester("pins and both recordings")
-        << QStringList{"--port", "/dev/parport1", "--pins", "--trace", "-", "-platform",
-                       "offscreen", "--vcd=pins.vcd"}
+        << QStringList{"--port", "/dev/parport1", "--pins",    "--trace",
+                       "-",      "-platform",     "offscreen", "--vcd=pins.vcd"}
         << "pins port=/dev/parport1 trace=- vcd=pins.vcd" << ok
         << QStringList{"-platform", "offscreen"};
-    tester("a file named like an option") << QStringList{"--vcd", "--pins"} << "vcd=--pins" << ok
-                                          << none;
-    tester("--pinsx") << QStringList{"--pinsx"} << "" << "unknown option: --pinsx" << none;
+    tester("a file named like an option")
+        << QStringList{"--vcd", "--pins"} << "vcd=--pins" << ok << none;
+    tester("--pinsx") << QStringList{"--pinsx"} << ""
+                      << "unknown option: --pinsx" << none;
+
+    tester("self-test over a port")
+        << QStringList{"--port", "/dev/parport1", "--self-test", "checkit"}
+        << "port=/dev/parport1 self-test=checkit" << ok << none;
+    tester("self-test opens no view") << QStringList{"--self-test", "checkit", "--pins"} << ""
+                                      << "--self-test opens no window and takes no --pins" << none;
+    tester("--plug is the simulator's") << QStringList{"--plug", "norton"} << ""
+                                        << "unknown option: --plug" << none;
+
+    // The simulator's own rows.
+    const auto sim = [](const char* name) -> QTestData& {
+        return QTest::addRow("sim: %s", name) << QStringLiteral("sim");
+    };
+    sim("plug") << QStringList{"--plug", "checkit"} << "plug=checkit" << ok << none;
+    sim("plug with faults, in order")
+        << QStringList{"--plug=norton", "--plug-fault", "13=low", "--plug-fault=11=Inverted",
+                       "--plug-fault",  "15=open"}
+        << "plug=norton fault=13=low fault=11=Inverted fault=15=open" << ok << none;
+    sim("bad plug") << QStringList{"--plug", "2-16"} << ""
+                    << "bad pair \"2-16\": pin 16 is no input (the inputs are pins 10, 11, 12, 13 "
+                       "and 15)"
+                    << none;
+    sim("fault on an output")
+        << QStringList{"--plug-fault", "2=low"} << ""
+        << "bad plug fault \"2=low\": give an input pin (10, 11, 12, 13 or 15), =, and high, "
+           "low, open or inverted, such as 13=low"
+        << none;
+    sim("unknown fault") << QStringList{"--plug-fault", "13=loose"} << ""
+                         << "bad plug fault \"13=loose\": give an input pin (10, 11, 12, 13 or "
+                            "15), =, and high, low, open or inverted, such as 13=low"
+                         << none;
+    sim("fault without value") << QStringList{"--plug-fault"} << ""
+                               << "--plug-fault needs an input and a fault, such as 13=low" << none;
 
     // The simulator has none of them.
     for (const char* own : {"--pins", "--list-ports", "--direct"})
@@ -202,12 +260,16 @@ void TestOptions::testHelpNamesEveryOption_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("options");
 
-    const QStringList shared{"--trace FILE", "--vcd FILE", "-h, --help", "--version",
-                             "-platform NAME", "-style NAME", "-reverse", "-display"};
-    QTest::newRow("tester") << "tester" << "tester-paralela"
+    const QStringList shared{"--self-test PLUG", "--trace FILE", "--vcd FILE",
+                             "-h, --help",       "--version",    "-platform NAME",
+                             "-style NAME",      "-reverse",     "-display"};
+    QTest::newRow("tester") << "tester"
+                            << "tester-paralela"
                             << shared + QStringList{"--port /dev/parportN", "--list-ports",
                                                     "--direct", "--pins"};
-    QTest::newRow("sim") << "sim" << "tester-paralela-sim" << shared;
+    QTest::newRow("sim") << "sim"
+                         << "tester-paralela-sim"
+                         << shared + QStringList{"--plug PLUG", "--plug-fault PIN=KIND"};
 }
 
 void TestOptions::testHelpNamesEveryOption()
@@ -232,8 +294,8 @@ void TestOptions::testHelpNamesEveryOption()
         }
     }
     // Every exit status is named.
-    for (const char* status : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "128+N", "129 SIGHUP",
-                               "130 SIGINT", "143 SIGTERM"})
+    for (const char* status : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "128+N",
+                               "129 SIGHUP", "130 SIGINT", "143 SIGTERM"})
         QVERIFY2(help.contains(QLatin1String(status)), status);
     // Nothing wider than a terminal.
     for (const QString& line : help.split('\n'))

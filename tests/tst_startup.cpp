@@ -205,7 +205,7 @@ void TestStartup::testSelfTestExitStatus_data()
     // On a machine without a parallel port the test cannot start: the port's status, 4.
     QTest::newRow("tester without a port")
         << tester << QStringList{"--self-test", "norton"} << 4 << ""
-        << "no parallel port";
+        << "No parallel port was found";
 }
 
 void TestStartup::testSelfTestExitStatus()

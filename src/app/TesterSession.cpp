@@ -3,6 +3,7 @@
 #include "connector/PinView.h"
 #include "pins/ReadBackPinSource.h"
 #include "recording/Recordings.h"
+#include "window/WindowSelfTest.h"
 
 TesterSession::TesterSession(IOSpace& port, TForm1::ErrorHandler report, bool pins,
                              std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWriter> vcd)
@@ -26,6 +27,11 @@ TesterSession::TesterSession(IOSpace& port, TForm1::ErrorHandler report, bool pi
         m_pinView = std::make_unique<PinView>(*m_pins);
         // Closing the tester ends the program even while the view is open.
         m_pinView->setAttribute(Qt::WA_QuitOnClose, false);
+        // The test writes through the source, as the window does: the recordings and the
+        // view follow it.
+        m_pinView->setSelfTest([this](const LoopbackPlug& plug) {
+            return runSelfTestFromWindow(*m_form, *m_pins, plug);
+        });
     }
 }
 

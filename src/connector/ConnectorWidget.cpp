@@ -4,12 +4,17 @@
 #include "port/ParallelPort.h"
 #include "port/ParallelPortModel.h"
 
+#include <QAccessible>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextOption>
+#include <QToolTip>
+
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -196,7 +201,7 @@ void ConnectorWidget::mousePressEvent(QMouseEvent* event)
 {
     const int pin =
         m_switchable && event->button() == Qt::LeftButton ? inputAt(event->position()) : 0;
-    if (pin == 0) {
+    if (pin == 0 || plugDrives(pin)) {
         QWidget::mousePressEvent(event);
         return;
     }
@@ -205,8 +210,10 @@ void ConnectorWidget::mousePressEvent(QMouseEvent* event)
 
 void ConnectorWidget::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_switchable)
-        setCursor(inputAt(event->position()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (m_switchable) {
+        const int pin = inputAt(event->position());
+        setCursor(pin && !plugDrives(pin) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
     QWidget::mouseMoveEvent(event);
 }
 
@@ -322,6 +329,117 @@ void ConnectorWidget::paintEvent(QPaintEvent* event)
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(ConnectorGeometry::pinCentre(OutputPins[i]), MismatchRadius, MismatchRadius);
     }
+    paintSelfTest(p);
+}
+
+void ConnectorWidget::setPlugWires(const std::vector<LoopbackPlug::Wire>& wires)
+{
+    if (wires == m_plugWires)
+        return;
+    m_plugWires = wires;
+    // The tiles hold no wire: the wires are drawn over them at every paint.
+    update();
+    updateTestAccessibility();
+}
+
+void ConnectorWidget::setTestMarks(const std::vector<TestMark>& marks)
+{
+    if (marks == m_testMarks)
+        return;
+    m_testMarks = marks;
+    update();
+    updateTestAccessibility();
+}
+
+bool ConnectorWidget::plugDrives(int pin) const
+{
+    return std::ranges::any_of(m_plugWires,
+                               [pin](const LoopbackPlug::Wire& wire) { return wire.input == pin; });
+}
+
+QString ConnectorWidget::testText(int pin) const
+{
+    QStringList texts;
+    for (const TestMark& mark : m_testMarks) {
+        if (mark.pin == pin)
+            texts << mark.reason;
+    }
+    if (texts.isEmpty()) {
+        for (const LoopbackPlug::Wire& wire : m_plugWires) {
+            if (wire.input == pin)
+                texts << tr("Pin %1 is wired by the plug to pin %2, which drives it: a click does "
+                            "not switch it.")
+                             .arg(pin)
+                             .arg(wire.output);
+        }
+    }
+    return texts.join(QLatin1Char('\n'));
+}
+
+void ConnectorWidget::updateTestAccessibility()
+{
+    QStringList texts;
+    for (int pin = 1; pin <= ConnectorGeometry::PinCount; ++pin) {
+        if (const QString text = testText(pin); !text.isEmpty())
+            texts << text;
+    }
+    texts.removeDuplicates();
+    setAccessibleDescription(texts.join(QLatin1Char('\n')));
+}
+
+int ConnectorWidget::pinAt(const QPointF& position)
+{
+    for (int pin = 1; pin <= ConnectorGeometry::PinCount; ++pin) {
+        const QPointF offset = position - ConnectorGeometry::pinCentre(pin);
+        const double reach = ConnectorGeometry::PinRadius + 2;
+        if (QPointF::dotProduct(offset, offset) <= reach * reach)
+            return pin;
+    }
+    return 0;
+}
+
+bool ConnectorWidget::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int pin = pinAt(help->pos());
+        const QString text = pin ? testText(pin) : QString();
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), text, this);
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void ConnectorWidget::paintSelfTest(QPainter& p) const
+{
+    if (m_plugWires.empty() && m_testMarks.empty())
+        return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    // A wire bows away from the shell's middle, so that wires between the rows stay apart.
+    p.setPen(QPen(QColor::fromRgba(PlugWireColor), 3, Qt::SolidLine, Qt::RoundCap));
+    const QPointF middle = ConnectorGeometry::shell().boundingRect().center();
+    for (const LoopbackPlug::Wire& wire : m_plugWires) {
+        const QPointF from = ConnectorGeometry::pinCentre(wire.output);
+        const QPointF to = ConnectorGeometry::pinCentre(wire.input);
+        const QPointF halfway = (from + to) / 2;
+        const double bow = halfway.y() <= middle.y() ? -1 : 1;
+        QPainterPath path(from);
+        path.quadTo(QPointF(halfway.x(), halfway.y() + bow * (8 + std::abs(from.x() - to.x()) / 6)),
+                    to);
+        p.drawPath(path);
+    }
+    for (const TestMark& mark : m_testMarks) {
+        p.setPen(QPen(QColor(mark.passed ? TestPassColor : TestFailColor), 2));
+        p.drawEllipse(ConnectorGeometry::pinCentre(mark.pin), TestRadius, TestRadius);
+    }
+    p.restore();
 }
 
 void ConnectorWidget::changeEvent(QEvent* event)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "pins/PinLevels.h"
+#include "port/LoopbackPlug.h"
 
 #include <QPixmap>
 #include <QWidget>
 
 #include <array>
+#include <vector>
 
 class QPainter;
 
@@ -46,6 +48,31 @@ public:
     void setInputsSwitchable(bool switchable);
     bool inputsSwitchable() const { return m_switchable; }
 
+    static constexpr QRgb PlugWireColor = 0xc8f0a040; ///< a wire of the fitted loopback plug
+    static constexpr QRgb TestPassColor = 0xff40d060; ///< the ring of a pin the self-test passed
+    static constexpr QRgb TestFailColor = 0xffff4040; ///< the ring of a pin it failed
+    /// The self-test's ring: outside the mismatch ring, so that both can be seen.
+    static constexpr int TestRadius = 16;
+
+    /// Draws the fitted plug's wires, each from its output to its input. A click on an input
+    /// that a wire drives flips nothing: the plug holds it. None by default.
+    void setPlugWires(const std::vector<LoopbackPlug::Wire>& wires);
+    const std::vector<LoopbackPlug::Wire>& plugWires() const { return m_plugWires; }
+
+    /// One pin of the self-test's result: ringed green when it passed, red when not.
+    struct TestMark {
+        int pin;
+        bool passed;
+        QString reason; ///< what its tooltip and its accessible text say
+        friend bool operator==(const TestMark&, const TestMark&) = default;
+    };
+    /// Shows the self-test's result on the pins; empty: none shown.
+    void setTestMarks(const std::vector<TestMark>& marks);
+    const std::vector<TestMark>& testMarks() const { return m_testMarks; }
+    /// What the connector says of pin @p pin beyond its level: the self-test's reason, or the
+    /// plug wire that drives it; empty when nothing. The tooltip and the accessible text.
+    QString testText(int pin) const;
+
     /// The level shown for pin @p pin: an output's or an input's; false for ground.
     bool level(int pin) const;
 
@@ -63,6 +90,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     /// Paints the background where @p exposed lies within the tiles, each pixel once.
@@ -77,11 +105,21 @@ private:
     void paintBackground(QPainter& p, const QRect& exposed);
     /// What the colours stand for, in @p legend.
     void paintLegend(QPainter& p, const QRectF& legend) const;
+    /// The plug's wires and the self-test's rings, over everything else.
+    void paintSelfTest(QPainter& p) const;
+    /// The accessible description: every self-test text, one pin after another.
+    void updateTestAccessibility();
+    /// Whether a plug wire drives input @p pin.
+    bool plugDrives(int pin) const;
+    /// The pin (1-25) at @p position, or 0.
+    static int pinAt(const QPointF& position);
 
     PinLevels::Outputs m_levels{};
     PinLevels::Inputs m_inputs{};
     PinLevels::Outputs m_mismatched{};
     bool m_switchable = false;
+    std::vector<LoopbackPlug::Wire> m_plugWires;
+    std::vector<TestMark> m_testMarks;
     std::array<QPixmap, PinLevels::OutputCount> m_tiles;
     QPixmap m_glow;
     QPixmap m_highPin;

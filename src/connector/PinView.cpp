@@ -1,15 +1,21 @@
 #include "connector/PinView.h"
 
 #include "connector/ConnectorWidget.h"
-#include "pins/PinSource.h"
 #include "connector/TimelineWidget.h"
+#include "pins/PinSource.h"
 
 #include "widgets/ScreenFit.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
+
+#include <map>
 
 namespace {
 constexpr int WindowGap = 24; // between the tester window and the view, frames included
@@ -140,4 +146,109 @@ void PinView::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
         watch(isVisible());
+}
+
+void PinView::setSelfTest(SelfTestRunner runner)
+{
+    m_selfTestRunner = std::move(runner);
+    if (m_plugBox || !m_selfTestRunner)
+        return;
+    auto* row = new QWidget(this);
+    row->setObjectName(QStringLiteral("selfTest"));
+    auto* label = new QLabel(tr("Loopback &plug:"), row);
+    m_plugBox = new QComboBox(row);
+    m_plugBox->setObjectName(QStringLiteral("selfTestPlug"));
+    m_plugBox->setEditable(true);
+    m_plugBox->addItems({QStringLiteral("norton"), QStringLiteral("checkit")});
+    m_plugBox->setToolTip(tr("norton, checkit, or the plug's own output-input pairs, such as "
+                             "2-15,3-13"));
+    m_plugBox->setAccessibleName(tr("Loopback plug"));
+    m_plugBox->setAccessibleDescription(m_plugBox->toolTip());
+    label->setBuddy(m_plugBox);
+    m_runSelfTest = new QPushButton(tr("&Run self-test"), row);
+    m_runSelfTest->setObjectName(QStringLiteral("runSelfTest"));
+    m_runSelfTest->setToolTip(tr("Walks a one and a zero over the plug's outputs and checks that "
+                                 "each input follows; the port is put back afterwards"));
+    m_selfTestVerdict = new QLabel(this);
+    m_selfTestVerdict->setObjectName(QStringLiteral("selfTestVerdict"));
+    m_selfTestVerdict->setWordWrap(true);
+    m_selfTestVerdict->setFixedWidth(m_connector->width());
+    m_selfTestVerdict->setContentsMargins(8, 0, 8, 4);
+    m_selfTestVerdict->setTextFormat(Qt::PlainText);
+    // Room for the verdict and the untested outputs, so that the window keeps its size.
+    m_selfTestVerdict->setFixedHeight(3 * m_selfTestVerdict->fontMetrics().height() + 6);
+    m_selfTestVerdict->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(8, 4, 8, 2);
+    layout->addWidget(label);
+    layout->addWidget(m_plugBox, 1);
+    layout->addWidget(m_runSelfTest);
+    row->setFixedWidth(m_connector->width());
+    // Under the explanation, above the timeline.
+    if (auto* content = findChild<QWidget*>(QStringLiteral("content"))) {
+        auto* column = static_cast<QVBoxLayout*>(content->layout());
+        const int at = column->indexOf(m_explanation) + 1;
+        column->insertWidget(at, row, 0, Qt::AlignHCenter);
+        column->insertWidget(at + 1, m_selfTestVerdict, 0, Qt::AlignHCenter);
+    }
+    connect(m_runSelfTest, &QPushButton::clicked, this, &PinView::runSelfTest);
+    connect(m_plugBox->lineEdit(), &QLineEdit::returnPressed, this, &PinView::runSelfTest);
+}
+
+void PinView::runSelfTest()
+{
+    if (!m_selfTestRunner || !m_plugBox)
+        return;
+    QString error;
+    const auto plug = LoopbackPlug::parse(m_plugBox->currentText(), &error);
+    if (!plug) {
+        showSelfTest({.refusal = error, .result = {}});
+        return;
+    }
+    showSelfTest(m_selfTestRunner(*plug));
+}
+
+void PinView::showSelfTest(const SelfTest::Outcome& outcome)
+{
+    std::vector<ConnectorWidget::TestMark> marks;
+    if (!outcome.refusal.isEmpty()) {
+        m_connector->setTestMarks(marks);
+        m_selfTestVerdict->setText(outcome.refusal);
+        return;
+    }
+    const SelfTest::Result& result = outcome.result;
+    // Without a plug the connections' verdicts say nothing about the pins: none is marked.
+    if (!result.noPlug) {
+        // An output passes when every input it feeds follows it.
+        std::map<int, ConnectorWidget::TestMark> outputs;
+        for (const SelfTest::Connection& connection : result.connections) {
+            const QString line = SelfTest::connectionLine(connection);
+            marks.push_back({connection.wire.input, connection.passed(), line});
+            auto [entry, fresh] = outputs.try_emplace(
+                connection.wire.output,
+                ConnectorWidget::TestMark{connection.wire.output, connection.passed(), line});
+            if (!fresh) {
+                entry->second.passed = entry->second.passed && connection.passed();
+                entry->second.reason += QLatin1Char('\n') + line;
+            }
+        }
+        for (const auto& [pin, mark] : outputs)
+            marks.push_back(mark);
+    }
+    m_connector->setTestMarks(marks);
+    QString verdict = SelfTest::verdictLine(result);
+    if (const QString untested = SelfTest::untestedLine(result);
+        !untested.isEmpty() && !result.noPlug)
+        verdict += QLatin1Char('\n') + untested;
+    m_selfTestVerdict->setText(verdict);
+}
+
+QString PinView::selfTestVerdict() const
+{
+    return m_selfTestVerdict ? m_selfTestVerdict->text() : QString();
+}
+
+void PinView::setPlugWires(const std::vector<LoopbackPlug::Wire>& wires)
+{
+    m_connector->setPlugWires(wires);
 }

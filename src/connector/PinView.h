@@ -1,10 +1,15 @@
 #pragma once
 
 #include "pins/PinHistory.h"
+#include "selftest/SelfTest.h"
 
 #include <QWidget>
 
+#include <functional>
+
 class ConnectorWidget;
+class QComboBox;
+class QPushButton;
 class PinSource;
 class QAction;
 class QLabel;
@@ -44,6 +49,22 @@ public:
     /// The explanation shown under the connector; empty when every output follows.
     QString explanation() const;
 
+    /// Runs the self-test with a plug and says what came of it.
+    using SelfTestRunner = std::function<SelfTest::Outcome(const LoopbackPlug& plug)>;
+    /**
+     * Gives the view its self-test: a box for the plug (norton, checkit, or typed pairs such as
+     * 2-15,3-13), a button that runs @p runner, and a line with the verdict. The result is
+     * drawn on the connector: each tested pin ringed green or red, its reason on hover and in
+     * the accessible text. Without a runner the view has no self-test.
+     */
+    void setSelfTest(SelfTestRunner runner);
+    /// Runs the self-test with the plug in the box, as its button does.
+    void runSelfTest();
+    /// The self-test's last line: its verdict, a refusal, or a bad plug; empty before any run.
+    QString selfTestVerdict() const;
+    /// Draws the fitted plug's wires on the connector (the simulator's --plug).
+    void setPlugWires(const std::vector<LoopbackPlug::Wire>& wires);
+
     const PinHistory& history() const { return m_history; }
     ConnectorWidget* connector() const { return m_connector; }
     TimelineWidget* timeline() const { return m_timeline; }
@@ -57,6 +78,7 @@ private:
     void display(const PinLevels& levels);
     void watch(bool shown);
     qint64 nowMs() const;
+    void showSelfTest(const SelfTest::Outcome& outcome);
 
     PinSource& m_source;
     PinHistory m_history;
@@ -64,4 +86,8 @@ private:
     QLabel* m_explanation;
     TimelineWidget* m_timeline;
     QAction* m_showAgain = nullptr;
+    SelfTestRunner m_selfTestRunner;
+    QComboBox* m_plugBox = nullptr;
+    QPushButton* m_runSelfTest = nullptr;
+    QLabel* m_selfTestVerdict = nullptr;
 };

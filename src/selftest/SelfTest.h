@@ -50,6 +50,13 @@ struct Result {
     bool passed() const;
 };
 
+/// What asking for the test gave: a refusal with its reason (nothing was written), or the
+/// result.
+struct Outcome {
+    QString refusal; ///< why the test did not run; empty when it ran
+    Result result;
+};
+
 /// How long the test waits for the lines, and how it waits. Tests give a sleeper that returns
 /// at once.
 struct Timing {

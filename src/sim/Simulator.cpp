@@ -8,6 +8,7 @@
 #include "startup/SelfTestCommand.h"
 #include "startup/Startup.h"
 #include "window/TesterWindow.h"
+#include "window/WindowSelfTest.h"
 
 #include <array>
 
@@ -17,8 +18,9 @@ const std::array<OptionRow, 2> SimulatorOptions{{
     {"--plug", nullptr, "PLUG", nullptr, &Options::plug,
      "--plug needs a plug: norton, checkit or output-input pairs such as 2-15,3-13",
      LoopbackPlug::refusal,
-     "fit the simulated port with a loopback plug (as for\n"
-     "--self-test): its inputs follow the outputs wired to them"},
+     "fit the simulated port with a loopback plug, named or\n"
+     "given as for --self-test: its inputs follow the outputs\n"
+     "wired to them"},
     {"--plug-fault", nullptr, "PIN=KIND", nullptr, nullptr,
      "--plug-fault needs an input and a fault, such as 13=low", PlugFault::refusal,
      "make input PIN (10, 11, 12, 13, 15) of the plug faulty:\n"
@@ -29,10 +31,10 @@ const std::array<OptionRow, 2> SimulatorOptions{{
 
 const Program Simulation{
     "tester-paralela-sim",
-    "tester-paralela-sim [--plug PLUG [--plug-fault PIN=KIND]...] [--trace FILE]\n"
-    "                           [--vcd FILE] [Qt options]\n"
-    "       tester-paralela-sim [--plug PLUG [--plug-fault PIN=KIND]...] --self-test PLUG\n"
-    "                           [--trace FILE] [--vcd FILE]",
+    "tester-paralela-sim [--plug PLUG [--plug-fault PIN=KIND]...]\n"
+    "                           [--trace FILE] [--vcd FILE] [Qt options]\n"
+    "       tester-paralela-sim [--plug PLUG [--plug-fault PIN=KIND]...]\n"
+    "                           --self-test PLUG [--trace FILE] [--vcd FILE]",
     "The parallel port tester on a simulated port at 0x378, with a window that shows\n"
     "the DB-25 connector's pins and their timeline over the last 10 seconds. A click\n"
     "on a status input (pins 10, 11, 12, 13, 15) switches it high or low, unless a\n"
@@ -105,6 +107,10 @@ Simulator::Simulator(std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWrit
     m_pinView = std::make_unique<PinView>(*m_pins);
     // Closing the tester ends the program even while the pin view is open.
     m_pinView->setAttribute(Qt::WA_QuitOnClose, false);
+    if (m_port.plug())
+        m_pinView->setPlugWires(m_port.plug()->wires);
+    m_pinView->setSelfTest(
+        [this](const LoopbackPlug& plug) { return runSelfTestFromWindow(*m_form, m_port, plug); });
 }
 
 Simulator::~Simulator()

@@ -14,17 +14,17 @@
 // machine would reach its real hardware.
 #include "app/PortAdvice.h"
 #include "app/PortChoice.h"
-#include "launch/Privileges.h"
 #include "app/TesterSession.h"
 #include "connector/PinView.h"
+#include "launch/Launcher.h"
+#include "launch/Privileges.h"
+#include "launch/Programmer.h"
 #include "port/DirectIOSpace.h"
 #include "port/IOport.h"
-#include "launch/Launcher.h"
 #include "port/ParallelPort.h"
 #include "port/ParallelPortModel.h"
 #include "port/PpdevFile.h"
 #include "port/PpdevIOSpace.h"
-#include "launch/Programmer.h"
 #include "window/TesterWindow.h"
 
 #include <QAbstractButton>
@@ -809,6 +809,118 @@ void partPinsProcess(Checks& checks)
                      : QString::fromLatin1(lines.value(lines.size() - 2)));
 }
 
+/// tester-paralela --self-test norton (with @p extra options) as a process, while this program
+/// reads the data register with port input of its own as fast as it can: the emulated port
+/// has nothing plugged in, so the test finds no plug; the walk must still reach the data
+/// register, and both registers must be back afterwards.
+void checkSelfTestProcess(Checks& checks, const QString& mode, const QStringList& extra,
+                          bool controlKept)
+{
+    DirectIOSpace probe(DataPort, 8, true);
+    // A state of the registers the test must give back: D5 and D7 lit, the control lines idle.
+    probe.outw(ControlPort, ControlAllOff * 0x101);
+    probe.outw(DataPort, 0xA0A0);
+    const auto registers = [&probe] {
+        return QStringLiteral("data %1 control %2")
+            .arg(hex(quint8(probe.inw(DataPort))), hex(quint8(probe.inw(StatusPort) >> 8)));
+    };
+    const QString before = registers();
+
+    const QString out = QStringLiteral("/tmp/self-test.out");
+    QStringList args{QStringLiteral("--self-test"), QStringLiteral("norton")};
+    args += extra;
+    std::vector<QByteArray> words{QByteArray("/hw/tester-paralela")};
+    for (const QString& arg : args)
+        words.push_back(arg.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = ::open("/tmp/self-test.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0)
+            _exit(93);
+        execv(argv[0], argv.data());
+        _exit(94);
+    }
+    // Every value the data register took, in order, each once per stretch.
+    QList<quint8> seen{quint8(probe.inw(DataPort))};
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (;;) {
+        const auto data = quint8(probe.inw(DataPort));
+        if (data != seen.last())
+            seen << data;
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child)
+            break;
+        if (ended < 0 || std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            checks.fail(QStringLiteral("%1: the tester ended").arg(mode), QStringLiteral("no"));
+            return;
+        }
+    }
+    const QString after = registers();
+    checks.check(QStringLiteral("%1: exit status").arg(mode), QStringLiteral("1"),
+                 QString::number(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)));
+    QFile printed(out);
+    const QStringList lines =
+        printed.open(QIODevice::ReadOnly)
+            ? QString::fromUtf8(printed.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+            : QStringList();
+    checks.check(QStringLiteral("%1: its last line").arg(mode),
+                 QStringLiteral("no plug found: no input follows any output (is the norton plug "
+                                "fitted?)"),
+                 lines.value(lines.size() - 1));
+    // A walking one over D0-D4, then a walking zero, on the bits D5 and D7 kept; then back.
+    const QList<quint8> walk{0xA0, 0xA1, 0xA2, 0xA4, 0xA8, 0xB0,
+                             0xBE, 0xBD, 0xBB, 0xB7, 0xAF, 0xA0};
+    QStringList seenText;
+    for (const quint8 value : seen)
+        seenText << hex(value);
+    QStringList walkText;
+    for (const quint8 value : walk)
+        walkText << hex(value);
+    checks.check(QStringLiteral("%1: the data register's values, read here").arg(mode),
+                 walkText.join(QLatin1Char(' ')), seenText.join(QLatin1Char(' ')));
+    if (controlKept) {
+        checks.check(QStringLiteral("%1: the registers afterwards").arg(mode), before, after);
+    } else {
+        // ppdev's claim sets the control register to the driver's default before the test
+        // reads it: the data register is given back, and control as the claim left it.
+        checks.check(QStringLiteral("%1: the data register afterwards").arg(mode),
+                     before.left(before.indexOf(QLatin1String(" control"))),
+                     after.left(after.indexOf(QLatin1String(" control"))));
+        checks.info(QStringLiteral("%1: before %2, after %3").arg(mode, before, after));
+        checks.check(QStringLiteral("%1: control bits 0-3 and 5 afterwards, as the claim sets them")
+                         .arg(mode),
+                     0x0C, quint8(probe.inw(StatusPort) >> 8) & 0x2F);
+    }
+}
+
+void partSelfTest(Checks& checks)
+{
+    std::vector<gid_t> groups(16);
+    const int count = getgroups(int(groups.size()), groups.data());
+    checks.check(QStringLiteral("self-test runs as a member of lp, not root"),
+                 QStringLiteral("yes"),
+                 getuid() != 0 && count > 0 &&
+                         std::find(groups.begin(), groups.begin() + count, gid_t(7)) !=
+                             groups.begin() + count
+                     ? QStringLiteral("yes")
+                     : QStringLiteral("no"));
+    checkSelfTestProcess(checks, QStringLiteral("--self-test norton over ppdev"), {}, false);
+}
+
+void partSelfTestDirect(Checks& checks)
+{
+    checkSelfTestProcess(checks, QStringLiteral("--self-test norton --direct"),
+                         {QStringLiteral("--direct")}, true);
+}
+
 qint64 msSince(std::chrono::steady_clock::time_point start)
 {
     return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -1114,6 +1226,8 @@ constexpr Part Parts[]{
     {"pins-process", partPinsProcess},
     {"busy-port", partBusyPort},
     {"direct-launch", partDirectLaunch},
+    {"self-test", partSelfTest},
+    {"self-test-direct", partSelfTestDirect},
 };
 
 constexpr gid_t LpGroup = 7;
@@ -1206,6 +1320,8 @@ int main(int argc, char** argv)
         runPart(checks, "busy-port", 1000, {LpGroup}, DataPort);
         runPart(checks, "direct-launch", 0, {}, 0);
         run(checks, "direct-launch probes", checkDirectLaunchProbes);
+        runPart(checks, "self-test", 1000, {LpGroup}, DataPort);
+        runPart(checks, "self-test-direct", 0, {}, DataPort);
     } else if (config == QLatin1String("only278")) {
         runPart(checks, "ppdev-window", 1000, {LpGroup}, 0x278);
     } else if (config == QLatin1String("two")) {
