@@ -19,6 +19,9 @@ private slots:
     void testObserversSeeEveryOperation();
     void testInputSwitches_data();
     void testInputSwitches();
+    void testPlugDrivesInputs_data();
+    void testPlugDrivesInputs();
+    void testPluggedInputIsNoSwitch();
 };
 
 void TestParallelPortModel::testReadBack_data()
@@ -164,6 +167,75 @@ void TestParallelPortModel::testInputSwitches()
         model.setInputLevel(pin, true);
     QCOMPARE(model.statusRegister(), ParallelPortModel::StatusIdle);
     QVERIFY(model.pinLevel(2));
+}
+
+void TestParallelPortModel::testPlugDrivesInputs_data()
+{
+    QTest::addColumn<QString>("plug");
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<int>("data");
+    QTest::addColumn<int>("control");
+    QTest::addColumn<int>("status"); // bits 0-2 are no inputs and read 1
+
+    // The register values are written out here, apart from the register map: Strobe, Auto Feed
+    // and Select In drive their pins inverted, Busy reads inverted.
+    QTest::newRow("checkit, Strobe alone high")
+        << "checkit" << QStringList() << 0x00 << 0x0A << (0x10 | 0x80 | 0x07);
+    QTest::newRow("checkit, Select In alone high")
+        << "checkit" << QStringList() << 0x00 << 0x03 << 0x07;
+    QTest::newRow("checkit, Init alone high")
+        << "checkit" << QStringList() << 0x00 << 0x0F << (0x40 | 0x80 | 0x07);
+    QTest::newRow("checkit, all four high and D0")
+        << "checkit" << QStringList() << 0x01 << 0x04 << (0x10 | 0x20 | 0x40 | 0x08 | 0x07);
+    QTest::newRow("norton, D4 high: Busy reads 0")
+        << "norton" << QStringList() << 0x10 << 0x0B << 0x07;
+    QTest::newRow("norton, D0-D3 high") << "norton" << QStringList() << 0x0F << 0x0B << 0xFF;
+    QTest::newRow("norton, Select stuck high")
+        << "norton" << QStringList{"13=high"} << 0x00 << 0x0B << (0x10 | 0x80 | 0x07);
+    QTest::newRow("norton, nError open")
+        << "norton" << QStringList{"15=open"} << 0x00 << 0x0B << (0x08 | 0x80 | 0x07);
+    QTest::newRow("norton, nAck inverted")
+        << "norton" << QStringList{"10=inverted"} << 0x00 << 0x0B << (0x40 | 0x80 | 0x07);
+    QTest::newRow("no plug, a fault: PaperOut stuck low")
+        << "" << QStringList{"12=low"} << 0x00 << 0x0B << (0x7F & ~0x20);
+}
+
+void TestParallelPortModel::testPlugDrivesInputs()
+{
+    QFETCH(QString, plug);
+    QFETCH(QStringList, faults);
+    QFETCH(int, data);
+    QFETCH(int, control);
+    QFETCH(int, status);
+
+    std::vector<PlugFault> parsed;
+    for (const QString& text : faults)
+        parsed.push_back(*PlugFault::parse(text));
+    ParallelPortModel model;
+    model.fitPlug(plug.isEmpty() ? std::nullopt : LoopbackPlug::parse(plug), parsed);
+    model.outw(DataPort, quint16(data * 0x101));
+    model.outw(ControlPort, quint16(control * 0x101));
+    QCOMPARE(int(model.statusRegister()), status);
+    QCOMPARE(int(quint8(model.inw(StatusPort))), status);
+}
+
+void TestParallelPortModel::testPluggedInputIsNoSwitch()
+{
+    ParallelPortModel model;
+    model.fitPlug(LoopbackPlug::parse(QStringLiteral("2-15")), {{12, PlugFault::Low}});
+    QVERIFY(!model.inputHeld(13));
+    QVERIFY(model.inputHeld(15));
+    QVERIFY(model.inputHeld(12));
+    QVERIFY(!model.setInputLevel(15, true));
+    QVERIFY(!model.setInputLevel(12, true));
+    QVERIFY(!model.pinLevel(15));
+    QVERIFY(model.setInputLevel(13, false));
+    QVERIFY(!model.pinLevel(13));
+    // Taken off, the inputs are switches again, at the levels they were switched to.
+    model.fitPlug(std::nullopt);
+    QVERIFY(model.pinLevel(15));
+    QVERIFY(model.pinLevel(12));
+    QVERIFY(!model.pinLevel(13));
 }
 
 QTEST_GUILESS_MAIN(TestParallelPortModel)
