@@ -31,11 +31,6 @@ bool isInputPin(int pin)
                                [pin](const auto& input) { return input.pin == pin; });
 }
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("LoopbackPlug", text);
-}
-
 } // namespace
 
 int LoopbackPlug::outputFor(int input) const

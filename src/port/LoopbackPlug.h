@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <array>
@@ -15,6 +16,9 @@
  * inputs.
  */
 struct LoopbackPlug {
+    Q_DECLARE_TR_FUNCTIONS(LoopbackPlug)
+
+public:
     /// One wire of the plug: output pin @c output (1-9, 14, 16, 17) to input pin @c input
     /// (10, 11, 12, 13, 15).
     struct Wire {

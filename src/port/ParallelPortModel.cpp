@@ -208,9 +208,8 @@ std::optional<PlugFault> PlugFault::parse(const QString& text, QString* error)
             return PlugFault{pin, value};
     }
     if (error) {
-        *error = QCoreApplication::translate(
-                     "PlugFault", "bad plug fault \"%1\": give an input pin (10, 11, 12, 13 or "
-                                  "15), =, and high, low, open or inverted, such as 13=low")
+        *error = tr("bad plug fault \"%1\": give an input pin (10, 11, 12, 13 or "
+                    "15), =, and high, low, open or inverted, such as 13=low")
                      .arg(text);
     }
     return std::nullopt;

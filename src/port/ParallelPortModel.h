@@ -26,6 +26,9 @@ QString formatOperation(const PortOperation& op);
 
 /// How one input of a fitted plug misbehaves.
 struct PlugFault {
+    Q_DECLARE_TR_FUNCTIONS(PlugFault)
+
+public:
     enum Kind {
         High,     ///< stuck high, whatever drives it
         Low,      ///< stuck low

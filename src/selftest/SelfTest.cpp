@@ -20,10 +20,10 @@ namespace {
 // bit 5, so that the data lines drive their pins while they are walked.
 constexpr quint8 ControlRegisterBits = 0x3F;
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("SelfTest", text);
-}
+// The report's texts, in the translations' context "SelfTestReport".
+class SelfTestReport {
+    Q_DECLARE_TR_FUNCTIONS(SelfTestReport)
+};
 
 // The registers' values that put the outputs in @p levels at those levels, the others as in
 // @p data and @p control.
@@ -194,35 +194,36 @@ QString pinName(int pin)
 {
     for (const ConnectorPin& connector : ConnectorPins) {
         if (connector.pin == pin)
-            return tr("pin %1 (%2)").arg(pin).arg(QLatin1String(connector.signal));
+            return SelfTestReport::tr("pin %1 (%2)").arg(pin).arg(QLatin1String(connector.signal));
     }
-    return tr("pin %1").arg(pin);
+    return SelfTestReport::tr("pin %1").arg(pin);
 }
 
 QString reason(const Connection& connection)
 {
     switch (connection.verdict) {
     case Verdict::Follows:
-        return tr("follows");
+        return SelfTestReport::tr("follows");
     case Verdict::StuckHigh:
-        return tr("stuck high");
+        return SelfTestReport::tr("stuck high");
     case Verdict::StuckLow:
-        return tr("stuck low");
+        return SelfTestReport::tr("stuck low");
     case Verdict::FollowsOther:
-        return tr("follows %1 instead: miswired or shorted").arg(pinName(connection.other));
+        return SelfTestReport::tr("follows %1 instead: miswired or shorted")
+            .arg(pinName(connection.other));
     case Verdict::Inverted:
-        return tr("follows inverted");
+        return SelfTestReport::tr("follows inverted");
     case Verdict::Unsteady:
-        return tr("unsteady: its reads differ (a loose wire or a floating input)");
+        return SelfTestReport::tr("unsteady: its reads differ (a loose wire or a floating input)");
     case Verdict::Unrelated:
-        return tr("moves, but follows no output of the plug");
+        return SelfTestReport::tr("moves, but follows no output of the plug");
     }
     return {};
 }
 
 QString connectionLine(const Connection& connection)
 {
-    return tr("%1 → %2: %3")
+    return SelfTestReport::tr("%1 → %2: %3")
         .arg(pinName(connection.wire.output), pinName(connection.wire.input), reason(connection));
 }
 
@@ -233,19 +234,22 @@ QString untestedLine(const Result& result)
     QStringList pins;
     for (const int pin : result.untested)
         pins << QString::number(pin);
-    return tr("not tested by this plug: pins %1").arg(pins.join(QStringLiteral(", ")));
+    return SelfTestReport::tr("not tested by this plug: pins %1")
+        .arg(pins.join(QStringLiteral(", ")));
 }
 
 QString verdictLine(const Result& result)
 {
     if (result.noPlug)
-        return tr("no plug found: no input follows any output (is the %1 plug fitted?)")
+        return SelfTestReport::tr(
+                   "no plug found: no input follows any output (is the %1 plug fitted?)")
             .arg(result.plug);
     const auto failed =
         std::ranges::count_if(result.connections, [](const Connection& c) { return !c.passed(); });
     if (failed == 0)
-        return tr("passed: all %1 connections follow").arg(result.connections.size());
-    return tr("FAILED: %1 of %2 connections do not follow")
+        return SelfTestReport::tr("passed: all %1 connections follow")
+            .arg(result.connections.size());
+    return SelfTestReport::tr("FAILED: %1 of %2 connections do not follow")
         .arg(failed)
         .arg(result.connections.size());
 }

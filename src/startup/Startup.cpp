@@ -60,7 +60,8 @@ int Startup::statusSoFar(int status)
                : status;
 }
 
-bool Startup::openRecordings(std::unique_ptr<TraceWriter>& trace, std::unique_ptr<VcdWriter>& vcd)
+bool Startup::openRecordings(std::unique_ptr<TraceWriter>& trace,
+                             std::unique_ptr<VcdWriter>& vcd) const
 {
     QString error;
     if (!m_options.tracePath.isEmpty()) {

@@ -78,7 +78,7 @@ public:
 
 private:
     void endNow();
-    bool openRecordings(std::unique_ptr<TraceWriter>& trace, std::unique_ptr<VcdWriter>& vcd);
+    bool openRecordings(std::unique_ptr<TraceWriter>& trace, std::unique_ptr<VcdWriter>& vcd) const;
 
     int& m_argc;
     char** m_argv;
