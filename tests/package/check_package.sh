@@ -206,6 +206,101 @@ if [ "$(id -u)" -eq 0 ]; then
     chown root "$root/usr"
     refused "a user-owned folder further up" chown 65534 "$root"
     chown root "$root"
+    # Writable by the group counts as writable by others: the group's members are not root.
+    refused "a tester that its group may write" chmod 0775 "$tester"
+    chmod 0755 "$tester"
+    refused "a folder that its group may write" chmod 0775 "$root/usr/bin"
+    chmod 0755 "$root/usr/bin"
+    refused "a folder further up that its group may write" chmod 0770 "$root/usr"
+    chmod 0755 "$root/usr"
+
+    # The root folder itself, as the tester's tree sees it: the package in a root of its own
+    # (the system's folders bound into it, in a mount namespace of this test), once with / of
+    # mode 0755, where the script grants, and once with 0775, where it must refuse.
+    in_root() {
+        local top=$1
+        shift
+        unshare -m sh -ec '
+            top=$1
+            shift
+            for dir in usr etc proc dev; do
+                mkdir -p "$top/$dir"
+                mount --rbind "/$dir" "$top/$dir"
+            done
+            # The folders that merged /usr makes links, as links; others bound as they are.
+            for dir in bin sbin lib lib32 lib64 libx32; do
+                if [ -L "/$dir" ]; then
+                    ln -sfn "$(readlink "/$dir")" "$top/$dir"
+                elif [ -d "/$dir" ]; then
+                    mkdir -p "$top/$dir"
+                    mount --rbind "/$dir" "$top/$dir"
+                fi
+            done
+            exec chroot "$top" "$@"' _ "$top" "$@"
+    }
+    top=$(mktemp -d /run/tester-paralela-root.XXXXXX) || { echo "FAIL: no folder in /run"; exit 1; }
+    trap 'rm -rf "$work" "$safe"; rm -rf --one-file-system "$top"' EXIT
+    mkdir -p "$top/opt/tester"
+    cp -a "$root/usr" "$top/opt/tester/"
+    chmod 0755 "$top" "$top/opt" "$top/opt/tester"
+    inner=/opt/tester/usr/sbin/tester-paralela-habilitar-porta
+    rooted=$top/opt/tester/usr/bin/tester-paralela
+    rooted_state() { echo "$(stat -c %U:%G:%a "$rooted") $(getcap "$rooted" | sed 's/^[^ ]* *//')"; }
+    if ! out=$(in_root "$top" "$inner" 2>&1) \
+        || [ "$(rooted_state)" != "root:lp:750 cap_sys_rawio=ep" ]; then
+        fail "opt-in script in a root of its own with / of mode 0755: $(rooted_state), '$out'"
+    else
+        echo "ok: opt-in script grants in a root of its own"
+        out=$(in_root "$top" "$inner" --undo 2>&1) || fail "--undo in a root of its own: '$out'"
+    fi
+    for mode in 0775 0757; do
+        chmod "$mode" "$top"
+        out=$(in_root "$top" "$inner" 2>&1)
+        rc=$?
+        if [ $rc -ne 1 ] || ! grep -q "^[^:]*: / is writable by others than root" <<<"$out" \
+            || [ "$(rooted_state)" != "root:root:755 " ]; then
+            fail "opt-in script under / of mode $mode: exit $rc, $(rooted_state), '$out'"
+        else
+            echo "ok: opt-in script refuses / of mode $mode"
+        fi
+    done
+    chmod 0755 "$top"
+
+    # --undo in every state it can reach takes the capability away, and where it has to leave
+    # something it says so with status 1, never "is off".
+    # undo_after WHAT SETUP...: opts in, runs SETUP, then --undo; prints its exit status and
+    # what it said.
+    undo_after() {
+        local what=$1
+        shift
+        "$enable" >/dev/null 2>&1 || fail "opting in before --undo with $what"
+        [ -n "$(getcap "$tester")" ] || fail "no capability to take away before --undo with $what"
+        "$@"
+        out=$("$enable" --undo 2>&1)
+        rc=$?
+    }
+    # undo_leaves WHAT SETUP...: --undo in that state removes the capability, leaves owner and
+    # mode, and fails saying why.
+    undo_leaves() {
+        local what=$1
+        undo_after "$@"
+        local caps
+        caps=$(getcap "$tester")
+        if [ -n "$caps" ] || [ $rc -ne 1 ] || grep -q "is off" <<<"$out" \
+            || ! grep -q "The capability is removed, but" <<<"$out"; then
+            fail "--undo with $what: exit $rc, '${caps:-no capability}', '$out'"
+        else
+            echo "ok: --undo with $what removes the capability and says what it left"
+        fi
+    }
+    undo_leaves "a folder that others may write" chmod 0777 "$root/usr/bin"
+    chmod 0755 "$root/usr/bin"
+    undo_leaves "a tester that others may write" chmod 0757 "$tester"
+    chmod 0750 "$tester"
+    undo_leaves "a user-owned folder above bin/" chown 65534 "$root/usr"
+    chown root "$root/usr"
+    "$enable" --undo >/dev/null || fail "--undo once the tree is mended"
+    [ "$(state)" = "root:root:755 " ] || fail "after --undo in a mended tree the tester is $(state)"
 
     # Under dpkg: an override entry that the administrator made is never replaced or
     # removed, by the script, postinst or postrm. Stand-ins for dpkg-query and
@@ -258,6 +353,32 @@ STUB
     grep -qxF -- "--remove $tester" "$STUB_LOG" || fail "--undo did '$(cat "$STUB_LOG")'"
     [ "$(state)" = "root:root:755 " ] || fail "after --undo under dpkg the tester is $(state)"
     [ -e "$state_dir/statoverride" ] && fail "--undo left its record"
+
+    # Without getcap and setcap (libcap2-bin removed since the opt-in), under the administrator's
+    # override: the capability still goes (chown clears it), and --undo does not claim to have
+    # seen that it went.
+    nocap_path=$stubs:/usr/bin:/bin
+    if PATH=$nocap_path command -v getcap >/dev/null || PATH=$nocap_path command -v setcap >/dev/null; then
+        fail "getcap is on $nocap_path: the case without libcap2-bin cannot be made"
+    else
+        for entry in "root lp 750 $tester" ""; do
+            check "opt-in script before --undo without getcap" "$enable"
+            echo "$entry" >"$STUB_ENTRY"
+            [ -n "$entry" ] || : >"$STUB_ENTRY"
+            out=$(PATH=$nocap_path "$enable" --undo 2>&1)
+            rc=$?
+            caps=$(getcap "$tester")
+            if [ -n "$caps" ] || [ $rc -ne 0 ] || grep -q "The capability is removed" <<<"$out" \
+                || ! grep -q "getcap, which would show it, is missing" <<<"$out"; then
+                fail "--undo without getcap, override '${entry:-none}': exit $rc, '${caps:-no capability}', '$out'"
+            else
+                echo "ok: --undo without getcap, override '${entry:-none}', leaves no capability"
+            fi
+        done
+        : >"$STUB_ENTRY"
+        chown root:root "$tester"
+        chmod 0755 "$tester"
+    fi
 
     # The administrator changes the script's entry: --undo still takes the capability away,
     # and leaves their entry, and the owner and mode it sets, alone.
