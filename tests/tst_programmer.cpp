@@ -2,12 +2,20 @@
 // folder that stands in for the tester's own directory, the PATH's directories and the
 // current directory.
 
+#include "ProgrammerStandIn.h"
 #include "launch/Programmer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -40,9 +48,14 @@ class TestProgrammer : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void testFind_data();
     void testFind();
     void testStartReportsWhatFindFound();
+    void testStartReturnsWhileTheProgrammerRuns();
+
+private:
+    QStringList m_inherited; // descriptors this test was started with, other than 0, 1 and 2
 };
 
 void TestProgrammer::testFind_data()
@@ -174,6 +187,67 @@ void TestProgrammer::testStartReportsWhatFindFound()
         const QString report = QString::fromUtf8(e.what());
         QVERIFY2(report.startsWith(Prefix) && report.size() > Prefix.size(), qPrintable(report));
     }
+}
+
+void TestProgrammer::initTestCase()
+{
+    for (const QString& name : QDir(QStringLiteral("/proc/self/fd"))
+                                   .entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files)) {
+        const int flags = ::fcntl(name.toInt(), F_GETFD);
+        if (name.toInt() > 2 && flags >= 0 && !(flags & FD_CLOEXEC))
+            m_inherited << name;
+    }
+}
+
+// "Programar ATMEL" returns while the programmer runs on: the window never waits for it. The
+// stand-in cannot end until the test lets it go; a start that waits for it is let go after
+// 20 s and fails here. And the programmer gets no descriptor of the tester's.
+void TestProgrammer::testStartReturnsWhileTheProgrammerRuns()
+{
+    ProgrammerStandIn standIn;
+    standIn.hold();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool returned = false;
+    bool letGo = false;
+    std::thread bound([&] {
+        std::unique_lock lock(mutex);
+        if (!changed.wait_for(lock, std::chrono::seconds(20), [&] { return returned; })) {
+            letGo = true;
+            standIn.release();
+        }
+    });
+    QString error;
+    try {
+        Programmer::start(Programmer::find({}, qEnvironmentVariable("PATH")));
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    bool waited = false;
+    {
+        const std::lock_guard lock(mutex);
+        returned = true;
+        waited = letGo;
+    }
+    changed.notify_all();
+    bound.join();
+    QCOMPARE(error, QString());
+    QVERIFY2(!waited, "the start returned only once the programmer had ended");
+    QTRY_COMPARE_WITH_TIMEOUT(standIn.held(), 1, 20000);
+    QCOMPARE(standIn.runs().size(), 0);
+
+    const QList<QStringList> descriptors = standIn.descriptors();
+    QCOMPARE(descriptors.size(), 1);
+    QStringList ours;
+    for (const QString& held : descriptors.constFirst()) {
+        if (!m_inherited.contains(held.section(u' ', 0, 0)))
+            ours << held;
+    }
+    QVERIFY2(ours.isEmpty(), qPrintable(QStringLiteral("the programmer holds: ") +
+                                        ours.join(QStringLiteral(", "))));
+
+    standIn.release();
+    QTRY_COMPARE_WITH_TIMEOUT(standIn.runs().size(), 1, 20000);
 }
 
 QTEST_GUILESS_MAIN(TestProgrammer)

@@ -1,7 +1,7 @@
 #include "launch/DetachedStart.h"
 
-#include "port/DirectIOSpace.h"
 #include "launch/Launcher.h"
+#include "port/DirectIOSpace.h"
 
 #include <QFile>
 
@@ -59,6 +59,11 @@ int startDetachedHere(const std::vector<QByteArray>& arguments)
     const pid_t child = fork();
     if (child == 0) {
         ::close(status[0]);
+        // A session of its own, as a daemon's: the terminal's Ctrl+C and hang-up that end
+        // the tester, which go to its process group and session, do not reach the program.
+        // The program, a child of the session's leader, cannot take a terminal by chance.
+        if (::setsid() < 0)
+            reportAndExit(status[1], errno);
         // A grant that cannot be given up stops the launch.
         if (const int error = revokeInheritedPortGrant())
             reportAndExit(status[1], error);

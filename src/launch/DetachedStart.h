@@ -8,9 +8,10 @@
 
 /**
  * Starts @p program (an absolute path) with @p arguments, the process's environment and
- * working folder, and does not wait for it: it runs on after this process ends. The program
- * is started without the port addresses this process was granted (see
- * revokeInheritedPortGrant()) and without any descriptor opened with O_CLOEXEC.
+ * working folder, and does not wait for it: it runs on after this process ends, in a session
+ * and process group of its own, so that the terminal's Ctrl+C or hang-up that ends this process
+ * does not end it. The program is started without the port addresses this process was granted
+ * (see revokeInheritedPortGrant()) and without any descriptor opened with O_CLOEXEC.
  *
  * Where a launcher runs (Launcher::start()), the launcher starts it. Otherwise it is started
  * from here, and a child that cannot give the grant up starts nothing.

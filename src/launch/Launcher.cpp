@@ -5,6 +5,7 @@
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -15,35 +16,80 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
 
 namespace {
 
 int g_socket = -1; // this process's end; -1 while no launcher runs
 
-// A request: the arguments, each ended by a NUL; the answer: an int, 0 or an errno value.
-constexpr std::size_t MaxRequest = 1 << 16;
+// A request is one message: a Header, then the arguments, each ended by a NUL, exactly
+// Header::size bytes of them. The answer is an int, 0 or an errno value. Anything else that
+// arrives is answered with EINVAL (E2BIG when too long) and changes nothing.
+struct Header {
+    std::uint32_t size;  // of the arguments that follow
+    std::uint32_t count; // how many arguments
+};
+constexpr std::size_t MaxRequest = 1 << 16; // the arguments, at most
+
+// The arguments of a request of @p got bytes in @p buffer; none when it is not a request.
+std::optional<std::vector<QByteArray>> arguments(const char* buffer, std::size_t got)
+{
+    Header header{};
+    if (got < sizeof header)
+        return std::nullopt;
+    std::memcpy(&header, buffer, sizeof header);
+    const char* at = buffer + sizeof header;
+    const std::size_t size = got - sizeof header;
+    if (header.size != size || header.count == 0 || size == 0 || at[size - 1] != '\0')
+        return std::nullopt;
+    std::vector<QByteArray> argv;
+    for (const char* end = at + size; at < end;) {
+        const std::size_t length = std::strlen(at); // ends at the last byte at the latest
+        argv.emplace_back(at, qsizetype(length));
+        at += length + 1;
+    }
+    if (argv.size() != header.count)
+        return std::nullopt;
+    return argv;
+}
+
+void answer(int socket, int error)
+{
+    while (::send(socket, &error, sizeof error, MSG_NOSIGNAL) < 0 && errno == EINTR) {
+    }
+}
+
+// Whether the other end of @p socket has closed: a message of no bytes reads the same as the
+// end of the stream.
+bool peerClosed(int socket)
+{
+    pollfd state{socket, POLLIN | POLLRDHUP, 0};
+    while (::poll(&state, 1, 0) < 0 && errno == EINTR) {
+    }
+    return (state.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
 
 [[noreturn]] void serve(int socket)
 {
-    std::vector<char> buffer(MaxRequest);
+    std::vector<char> buffer(sizeof(Header) + MaxRequest);
     for (;;) {
-        const ssize_t got = ::recv(socket, buffer.data(), buffer.size(), 0);
+        iovec into{buffer.data(), buffer.size()};
+        msghdr message{};
+        message.msg_iov = &into;
+        message.msg_iovlen = 1;
+        const ssize_t got = ::recvmsg(socket, &message, 0);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
+        if (got < 0 || (got == 0 && peerClosed(socket)))
             _exit(0); // the tester has ended
-        std::vector<QByteArray> argv;
-        const char* at = buffer.data();
-        const char* end = buffer.data() + got;
-        while (at < end) {
-            const QByteArray argument(at);
-            at += argument.size() + 1;
-            argv.push_back(argument);
+        if (message.msg_flags & MSG_TRUNC) {
+            answer(socket, E2BIG);
+            continue;
         }
-        int error =
-            argv.empty() || !argv.front().startsWith('/') ? EINVAL : startDetachedHere(argv);
-        while (::send(socket, &error, sizeof error, MSG_NOSIGNAL) < 0 && errno == EINTR) {
-        }
+        const auto argv = arguments(buffer.data(), std::size_t(got));
+        answer(socket, !argv || !argv->front().startsWith('/') ? EINVAL : startDetachedHere(*argv));
     }
 }
 
@@ -90,15 +136,20 @@ int request(const std::vector<QByteArray>& argv)
 {
     if (g_socket < 0)
         return ENOSYS;
-    QByteArray message;
+    QByteArray message(sizeof(Header), '\0');
     for (const QByteArray& argument : argv) {
         if (argument.contains('\0'))
             return EINVAL;
         message += argument;
         message += '\0';
     }
-    if (std::size_t(message.size()) > MaxRequest)
+    const std::size_t size = std::size_t(message.size()) - sizeof(Header);
+    if (argv.empty())
+        return EINVAL;
+    if (size > MaxRequest)
         return E2BIG;
+    const Header header{std::uint32_t(size), std::uint32_t(argv.size())};
+    std::memcpy(message.data(), &header, sizeof header);
     ssize_t sent = 0;
     while ((sent = ::send(g_socket, message.constData(), std::size_t(message.size()),
                           MSG_NOSIGNAL)) < 0 &&
@@ -146,9 +197,13 @@ int forbidStartingPrograms()
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         return errno;
     // Every thread of the process, as one: a thread started before would otherwise be free.
-    if (::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &filter) != 0)
+    // A thread that cannot be synchronised makes the call return its ID, not -1; the filter is
+    // then in force for no thread at all.
+    const long result =
+        ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &filter);
+    if (result < 0)
         return errno;
-    return 0;
+    return result == 0 ? 0 : ESRCH;
 }
 
 } // namespace Launcher
