@@ -97,6 +97,9 @@ void TestLCDScript::testRejects_data()
     row("text after the line", "[HorzScroll(-2);] x", "x");
     row("empty line", "", "\"\"");
     row("blank line", "   ", "\"   \"");
+    // Text that looks like a placeholder is quoted as it is, and the line number stays.
+    row("a command holding %1", "[Foo%1(1);]", "Foo%1(1);");
+    row("a command holding %2", "[Foo%2(1);]", "\"Foo%2(1);\" in line");
 }
 
 void TestLCDScript::testRejects()

@@ -8,10 +8,9 @@ namespace {
 
 [[noreturn]] void reject(const QString& what, int lineNumber, const QString& line)
 {
+    // One arg() for all three: a chained one would take a "%N" in the text for its own.
     throw std::invalid_argument(QStringLiteral("TLCDAnimator: %1 in line %2 of the script: \"%3\"")
-                                    .arg(what)
-                                    .arg(lineNumber)
-                                    .arg(line)
+                                    .arg(what, QString::number(lineNumber), line)
                                     .toStdString());
 }
 
@@ -33,7 +32,8 @@ Line parse(const QString& line, int lineNumber)
     const auto expect = [&](QChar c, const QString& context) {
         skipBlanks();
         if (pos >= line.size() || line[pos] != c)
-            reject(QStringLiteral("'%1' expected in \"%2\"").arg(c).arg(context), lineNumber, line);
+            reject(QStringLiteral("'%1' expected in \"%2\"").arg(QString(c), context), lineNumber,
+                   line);
         ++pos;
     };
 
