@@ -6,8 +6,16 @@
 #include "startup/Options.h"
 #include "startup/Startup.h"
 
+#include "recording/TraceWriter.h"
+#include "recording/VcdWriter.h"
+
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include <vector>
 
@@ -33,9 +41,9 @@ QString summary(const Options& o)
     if (!o.port.isEmpty())
         parts << "port=" + o.port;
     if (!o.tracePath.isEmpty())
-        parts << "trace=" + o.tracePath;
+        parts << "trace=" + QString::fromLocal8Bit(o.tracePath);
     if (!o.vcdPath.isEmpty())
-        parts << "vcd=" + o.vcdPath;
+        parts << "vcd=" + QString::fromLocal8Bit(o.vcdPath);
     if (o.version)
         parts << "version";
     if (!o.selfTest.isEmpty())
@@ -58,6 +66,8 @@ private slots:
     void testHelpNamesEveryOption_data();
     void testHelpNamesEveryOption();
     void testVersion();
+    void testRecordingNamesAreTakenAsBytes_data();
+    void testRecordingNamesAreTakenAsBytes();
 };
 
 void TestOptions::testParse_data()
@@ -309,6 +319,65 @@ void TestOptions::testVersion()
                  .match(text)
                  .hasMatch(),
              qPrintable(text));
+}
+
+void TestOptions::testRecordingNamesAreTakenAsBytes_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<bool>("joined"); // "--trace=NAME" rather than "--trace NAME"
+    for (const char* option : {"--trace", "--vcd"}) {
+        QTest::addRow("%s NAME", option) << QString::fromLatin1(option) << false;
+        QTest::addRow("%s=NAME", option) << QString::fromLatin1(option) << true;
+    }
+}
+
+// A file name is the bytes the user gave, whether or not they are valid text in the locale: a
+// byte 0xFF is not read as U+FFFD, which would name another file, and empty that one.
+void TestOptions::testRecordingNamesAreTakenAsBytes()
+{
+    QFETCH(QString, option);
+    QFETCH(bool, joined);
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+    const QByteArray named = folder + "a\xff"
+                                      "b.keep";
+    const QByteArray lookAlike = folder + "a\xef\xbf\xbd"
+                                          "b.keep"; // U+FFFD in UTF-8
+    {
+        QFile other(QFile::decodeName(lookAlike));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        QCOMPARE(other.write("kept\n"), 5);
+    }
+    std::vector<QByteArray> strings{"tester-paralela-sim"};
+    if (joined) {
+        strings.push_back(option.toLatin1() + '=' + named);
+    } else {
+        strings.push_back(option.toLatin1());
+        strings.push_back(named);
+    }
+    std::vector<char*> argv;
+    for (QByteArray& string : strings)
+        argv.push_back(string.data());
+    argv.push_back(nullptr);
+    int argc = int(strings.size());
+    const Options options = CommandLine::parse(argc, argv.data(), simulatorProgram().options);
+    QCOMPARE(options.error, QString());
+
+    QString error;
+    bool opened = false;
+    if (option == QLatin1String("--trace")) {
+        auto trace = TraceWriter::open(options.tracePath, &error);
+        opened = trace != nullptr;
+    } else {
+        auto vcd = VcdWriter::open(options.vcdPath, &error);
+        opened = vcd != nullptr;
+    }
+    QVERIFY2(opened, qPrintable(error));
+    struct stat st {};
+    QVERIFY2(::stat(named.constData(), &st) == 0, "the file named was not made");
+    QFile other(QFile::decodeName(lookAlike));
+    QVERIFY(other.open(QIODevice::ReadOnly));
+    QCOMPARE(other.readAll(), QByteArray("kept\n"));
 }
 
 QTEST_GUILESS_MAIN(TestOptions)

@@ -104,8 +104,15 @@ int openStandardOutput(int* restoreFlags)
 std::unique_ptr<OutputFile> OutputFile::open(const QString& path, const QString& what,
                                              QString* error, qsizetype bufferLimit)
 {
-    const bool standardOutput = path == QLatin1String("-");
-    const QString name = standardOutput ? QStringLiteral("standard output") : path;
+    return open(QFile::encodeName(path), what, error, bufferLimit);
+}
+
+std::unique_ptr<OutputFile> OutputFile::open(const QByteArray& path, const QString& what,
+                                             QString* error, qsizetype bufferLimit)
+{
+    const bool standardOutput = path == "-";
+    const QString name =
+        standardOutput ? QStringLiteral("standard output") : QFile::decodeName(path);
     int restoreFlags = -1;
     int fd = -1;
     int fifo = -1;
@@ -115,7 +122,7 @@ std::unique_ptr<OutputFile> OutputFile::open(const QString& path, const QString&
         openError = errno;
     } else {
         // A FIFO nobody reads yet: its reader may come once the window is open.
-        fd = openPath(QFile::encodeName(path), &fifo, &openError);
+        fd = openPath(path, &fifo, &openError);
     }
     if (fd < 0 && openError != 0) {
         if (error)

@@ -33,8 +33,12 @@ public:
     /**
      * Opens @p path ("-" for standard output) for writing, created or emptied; @p what names
      * the recording in messages ("the trace"). On failure returns nothing and says why in
-     * @p error.
+     * @p error. The path is the file name's bytes, as the command line gave them; a name
+     * given as text is encoded as the file system's (QFile::encodeName).
      */
+    static std::unique_ptr<OutputFile> open(const QByteArray& path, const QString& what,
+                                            QString* error,
+                                            qsizetype bufferLimit = DefaultBufferLimit);
     static std::unique_ptr<OutputFile> open(const QString& path, const QString& what,
                                             QString* error,
                                             qsizetype bufferLimit = DefaultBufferLimit);

@@ -3,7 +3,14 @@
 #include "pins/PinLevels.h"
 #include "port/ParallelPortModel.h"
 
+#include <QFile>
+
 std::unique_ptr<TraceWriter> TraceWriter::open(const QString& path, QString* error)
+{
+    return open(QFile::encodeName(path), error);
+}
+
+std::unique_ptr<TraceWriter> TraceWriter::open(const QByteArray& path, QString* error)
 {
     auto file = OutputFile::open(path, QStringLiteral("the trace"), error);
     if (!file)

@@ -13,6 +13,8 @@ class TraceWriter {
 public:
     /// Opens @p path ("-" for standard output) for writing; on failure returns nothing and
     /// says why in @p error.
+    static std::unique_ptr<TraceWriter> open(const QByteArray& path, QString* error);
+    /// The same for a name given as text, encoded as the file system's.
     static std::unique_ptr<TraceWriter> open(const QString& path, QString* error);
     explicit TraceWriter(std::unique_ptr<OutputFile> file);
     ~TraceWriter();

@@ -5,12 +5,18 @@
 #include "port/ParallelPortModel.h"
 
 #include <QDateTime>
+#include <QFile>
 
 #ifndef TESTER_VERSION
 #define TESTER_VERSION "unknown"
 #endif
 
 std::unique_ptr<VcdWriter> VcdWriter::open(const QString& path, QString* error)
+{
+    return open(QFile::encodeName(path), error);
+}
+
+std::unique_ptr<VcdWriter> VcdWriter::open(const QByteArray& path, QString* error)
 {
     auto file = OutputFile::open(path, QStringLiteral("the waveform"), error);
     if (!file)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "recording/OutputFile.h"
 #include "pins/PinLevels.h"
+#include "recording/OutputFile.h"
 
 #include <QObject>
 #include <QString>
@@ -30,6 +30,8 @@ public:
 
     /// Opens @p path ("-" for standard output) for writing; on failure returns nothing and says
     /// why in @p error.
+    static std::unique_ptr<VcdWriter> open(const QByteArray& path, QString* error);
+    /// The same for a name given as text, encoded as the file system's.
     static std::unique_ptr<VcdWriter> open(const QString& path, QString* error);
     explicit VcdWriter(std::unique_ptr<OutputFile> file);
     ~VcdWriter();

@@ -17,19 +17,21 @@ const std::array<OptionRow, 5> Shared{{
      "(1-13,14-12,16-10,17-11,2-15) or the plug's own\n"
      "output-input pairs, such as 2-15,3-13; prints one line\n"
      "per connection and a verdict"},
-    {"--trace", nullptr, "FILE", nullptr, &Options::tracePath,
+    {"--trace", nullptr, "FILE", nullptr, nullptr,
      "--trace needs a file name (- for standard output)", nullptr,
      "write every port access of the window to FILE as it\n"
      "happens, one line each: \"out 0x037a 0x0b0b\" (address,\n"
      "word written) or \"in 0x0378 0x00ff\" (address, word\n"
      "read), and in the simulator each input switched:\n"
-     "\"switch pin10_nAck 0\" (pin, level); - is standard output"},
-    {"--vcd", nullptr, "FILE", nullptr, &Options::vcdPath,
+     "\"switch pin10_nAck 0\" (pin, level); - is standard output",
+     nullptr, &Options::tracePath},
+    {"--vcd", nullptr, "FILE", nullptr, nullptr,
      "--vcd needs a file name (- for standard output)", nullptr,
      "record the twelve outputs and the five status inputs to\n"
      "FILE as a Value Change Dump (IEEE 1364, microseconds\n"
      "since start) for GTKWave, PulseView or sigrok-cli -I\n"
-     "vcd, as it happens; - is standard output"},
+     "vcd, as it happens; - is standard output",
+     nullptr, &Options::vcdPath},
     {"--help", "-h", nullptr, &Options::help, nullptr, nullptr, nullptr, "show this help"},
     {"--version", nullptr, nullptr, &Options::version, nullptr, nullptr, nullptr,
      "show the version"},
@@ -135,15 +137,21 @@ Options parse(int& argc, char** argv, std::span<const OptionRow> own)
             options.*(row->flag) = true;
             continue;
         }
-        QString value;
+        // The value's own bytes: a file name need not be text in the locale.
+        QByteArray bytes;
         if (equals >= 0)
-            value = arg.mid(equals + 1);
+            bytes = QByteArray(argv[i]).mid(QByteArray(argv[i]).indexOf('=') + 1);
         else if (i + 1 < argc)
-            value = QString::fromLocal8Bit(argv[++i]);
-        if (value.isEmpty()) {
+            bytes = argv[++i];
+        if (bytes.isEmpty()) {
             refuse(QLatin1String(row->missing));
             continue;
         }
+        if (row->file) {
+            options.*(row->file) = bytes;
+            continue;
+        }
+        const QString value = QString::fromLocal8Bit(bytes);
         if (row->list)
             (options.*(row->list)).append(value);
         else
@@ -151,7 +159,7 @@ Options parse(int& argc, char** argv, std::span<const OptionRow> own)
         if (row->check)
             refuse(row->check(value));
     }
-    if (options.tracePath == QLatin1String("-") && options.vcdPath == QLatin1String("-"))
+    if (options.tracePath == "-" && options.vcdPath == "-")
         refuse(QStringLiteral("--trace and --vcd cannot both write to standard output"));
     argc = kept;
     argv[argc] = nullptr;

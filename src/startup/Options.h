@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -10,9 +11,11 @@
 struct Options {
     bool help = false;
     bool version = false;
-    QString tracePath; ///< --trace FILE; empty: no trace; "-": standard output
-    QString vcdPath;   ///< --vcd FILE; empty: no waveform recording; "-": standard output
-    QString selfTest;  ///< --self-test PLUG: the loopback test without the window; empty: none
+    /// --trace FILE, the command line's bytes (a file name need not be text); empty: no
+    /// trace; "-": standard output
+    QByteArray tracePath;
+    QByteArray vcdPath; ///< --vcd FILE, as tracePath; empty: no waveform recording
+    QString selfTest;   ///< --self-test PLUG: the loopback test without the window; empty: none
 
     bool pins = false;      ///< --pins: the connector view beside the window
     bool listPorts = false; ///< --list-ports
@@ -29,7 +32,7 @@ struct Options {
  * One option of a program: its names, what it sets, and its lines of --help.
  *
  * A switch sets @c flag; an option with a value (@c value names it in --help) sets @c text,
- * from the next argument or from "--name=VALUE".
+ * or @c file for a file name, from the next argument or from "--name=VALUE".
  */
 struct OptionRow {
     const char* name;                           ///< "--trace"
@@ -43,6 +46,7 @@ struct OptionRow {
     /// What an option that may be given again sets: each value is appended (in place of
     /// @c text).
     QStringList Options::*list = nullptr;
+    QByteArray Options::*file = nullptr; ///< what an option naming a file sets (in place of @c text)
 };
 
 namespace CommandLine {
