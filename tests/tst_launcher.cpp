@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <poll.h>
@@ -156,6 +157,7 @@ private slots:
     void testMalformedRequestsAreRefusedAndTheLauncherGoesOn_data();
     void testMalformedRequestsAreRefusedAndTheLauncherGoesOn();
     void testFilterThatCannotReachEveryThreadFails();
+    void testProgramsGetTheEnvironmentTheTesterWasStartedWith();
 
 private:
     QList<int> m_inherited; // descriptors this test was started with, other than 0, 1 and 2
@@ -512,6 +514,87 @@ void TestLauncher::testFilterThatCannotReachEveryThreadFails()
     }
     QVERIFY2(got != -1, "the other thread could not take a filter of its own");
     QVERIFY2(got != 0, "the filter was reported in force though a thread is without it");
+}
+
+// The installed tester with --direct has a file capability, and in the C library's
+// secure-execution mode that gives it, LD_LIBRARY_PATH, TMPDIR, GCONV_PATH and others are gone
+// before main. The programs it starts, which hold no privilege, get them as the user set them.
+void TestLauncher::testProgramsGetTheEnvironmentTheTesterWasStartedWith()
+{
+    if (::geteuid() != 0)
+        QSKIP("giving the stand-in a file capability and running it as another user needs root");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString standIn = dir.filePath(QStringLiteral("launcher-standin"));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QVERIFY(QFile::copy(QStringLiteral(LAUNCHER_STANDIN), standIn));
+    QVERIFY(QDir().mkdir(out));
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    QCOMPARE(::chmod(QFile::encodeName(out).constData(), 0777), 0);
+    QCOMPARE(::chmod(QFile::encodeName(standIn).constData(), 0755), 0);
+    QProcess setcap;
+    setcap.start(QStringLiteral("setcap"), {QStringLiteral("cap_sys_rawio+ep"), standIn});
+    QVERIFY2(setcap.waitForFinished(20000) && setcap.exitStatus() == QProcess::NormalExit &&
+                 setcap.exitCode() == 0,
+             qPrintable(QStringLiteral("setcap: ") + setcap.errorString() +
+                        QString::fromLocal8Bit(setcap.readAllStandardError())));
+
+    const QString environment = dir.filePath(QStringLiteral("out/environment"));
+    std::vector<QByteArray> strings{
+        QFile::encodeName(standIn), "/bin/sh", "-c",
+        QFile::encodeName(QStringLiteral("env > '%1.part' && mv '%1.part' '%1'").arg(environment))};
+    std::vector<QByteArray> variables{"PATH=/usr/bin:/bin", "TMPDIR=/user/tmp",
+                                      "LD_LIBRARY_PATH=/user/lib", "GCONV_PATH=/user/gconv",
+                                      "TESTER_KEPT=1",
+                                      // The leak check stops a process that no one may trace.
+                                      "ASAN_OPTIONS=detect_leaks=0"};
+    std::vector<char*> argv;
+    for (QByteArray& string : strings)
+        argv.push_back(string.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (QByteArray& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    int said[2];
+    QVERIFY(pipe2(said, O_CLOEXEC) == 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        const gid_t nobody = 65534;
+        if (::dup2(said[1], 1) < 0 || ::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 ||
+            ::setuid(nobody) != 0)
+            _exit(126);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    ::close(said[1]);
+    QByteArray report;
+    char chunk[256];
+    ssize_t n = 0;
+    while ((n = ::read(said[0], chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR)) {
+        if (n > 0)
+            report.append(chunk, n);
+    }
+    ::close(said[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0,
+             qPrintable(QStringLiteral("the stand-in ended with %1: %2")
+                            .arg(status)
+                            .arg(QString::fromLocal8Bit(report))));
+    // The case itself: the stand-in ran in secure-execution mode, without TMPDIR.
+    QCOMPARE(report.trimmed(), QByteArray("secure 1, TMPDIR unset"));
+
+    QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(environment), "the started program's environment",
+                              20000);
+    const QList<QByteArray> got = contents(environment).split('\n');
+    for (const char* variable : {"TMPDIR=/user/tmp", "LD_LIBRARY_PATH=/user/lib",
+                                 "GCONV_PATH=/user/gconv", "TESTER_KEPT=1"})
+        QVERIFY2(got.contains(variable),
+                 qPrintable(QStringLiteral("%1 missing from: %2")
+                                .arg(QLatin1String(variable),
+                                     QString::fromLocal8Bit(contents(environment)))));
 }
 
 QTEST_GUILESS_MAIN(TestLauncher)

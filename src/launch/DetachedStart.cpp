@@ -36,7 +36,8 @@ int startDetachedWithoutPortGrant(const QString& program, const QStringList& arg
     return startDetachedHere(strings);
 }
 
-int startDetachedHere(const std::vector<QByteArray>& arguments)
+int startDetachedHere(const std::vector<QByteArray>& arguments,
+                      const std::vector<QByteArray>* environment)
 {
     // Qt's own detached start cannot run code in the child before exec in this Qt version, so
     // the double fork is done here: the child gives up the grant and starts the program from a
@@ -51,6 +52,12 @@ int startDetachedHere(const std::vector<QByteArray>& arguments)
     for (QByteArray& string : strings)
         argv.push_back(string.data());
     argv.push_back(nullptr);
+    std::vector<QByteArray> variables = environment ? *environment : std::vector<QByteArray>();
+    std::vector<char*> envp;
+    envp.reserve(variables.size() + 1);
+    for (QByteArray& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
     const char* path = strings.front().constData();
     std::array<int, 2> status{};
     if (pipe2(status.data(), O_CLOEXEC) != 0)
@@ -73,7 +80,7 @@ int startDetachedHere(const std::vector<QByteArray>& arguments)
             // would stay ignored in the program: it starts with every signal as usual.
             for (const int signal : {SIGHUP, SIGINT, SIGPIPE, SIGTERM})
                 ::signal(signal, SIG_DFL);
-            execv(path, argv.data());
+            execve(path, argv.data(), environment ? envp.data() : environ);
             reportAndExit(status[1], errno);
         }
         if (grandchild < 0)

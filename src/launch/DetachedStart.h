@@ -21,5 +21,6 @@
 int startDetachedWithoutPortGrant(const QString& program, const QStringList& arguments = {});
 
 /// startDetachedWithoutPortGrant() from this process: @p arguments are the program's path and its
-/// arguments.
-int startDetachedHere(const std::vector<QByteArray>& arguments);
+/// arguments; @p environment ("NAME=value" each) is the program's, or none for this process's.
+int startDetachedHere(const std::vector<QByteArray>& arguments,
+                      const std::vector<QByteArray>* environment = nullptr);

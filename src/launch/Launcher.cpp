@@ -2,11 +2,13 @@
 
 #include "launch/DetachedStart.h"
 
+#include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/auxv.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -17,6 +19,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -71,8 +74,52 @@ bool peerClosed(int socket)
     return (state.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
+// The environment for the programs the launcher starts: this process's, and, where the C
+// library's secure-execution mode (a file capability) removed variables before main
+// (LD_LIBRARY_PATH, TMPDIR, GCONV_PATH and others), those variables as the tester was
+// started with them. They were removed so that they could not steer the privileged process;
+// the programs started here hold no capability and no port grant, and the kernel puts a
+// program that would gain a privilege in that mode again. None when nothing was removed.
+std::optional<std::vector<QByteArray>> programsEnvironment()
+{
+    if (::getauxval(AT_SECURE) == 0)
+        return std::nullopt;
+    QByteArray started;
+    // Started with a file capability, the process is not dumpable, and its files in /proc are
+    // root's. The launcher holds no port grant, and the kernel lets no one trace a process
+    // with capabilities that the tracer lacks, so it may read its own for a moment.
+    const int dumpable = ::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0);
+    ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
+    const int fd = ::open("/proc/self/environ", O_RDONLY | O_CLOEXEC);
+    ::prctl(PR_SET_DUMPABLE, dumpable, 0, 0, 0);
+    if (fd < 0)
+        return std::nullopt;
+    std::array<char, 4096> chunk{};
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        started.append(chunk.data(), got);
+    }
+    ::close(fd);
+    std::vector<QByteArray> environment;
+    for (char** entry = environ; *entry; ++entry)
+        environment.emplace_back(*entry);
+    for (const QByteArray& entry : started.split('\0')) {
+        const qsizetype equals = entry.indexOf('=');
+        if (equals <= 0)
+            continue;
+        if (!std::getenv(entry.left(equals).constData()))
+            environment.push_back(entry);
+    }
+    return environment;
+}
+
 [[noreturn]] void serve(int socket)
 {
+    const std::optional<std::vector<QByteArray>> environment = programsEnvironment();
     std::vector<char> buffer(sizeof(Header) + MaxRequest);
     for (;;) {
         iovec into{buffer.data(), buffer.size()};
@@ -89,7 +136,9 @@ bool peerClosed(int socket)
             continue;
         }
         const auto argv = arguments(buffer.data(), std::size_t(got));
-        answer(socket, !argv || !argv->front().startsWith('/') ? EINVAL : startDetachedHere(*argv));
+        answer(socket, !argv || !argv->front().startsWith('/')
+                           ? EINVAL
+                           : startDetachedHere(*argv, environment ? &*environment : nullptr));
     }
 }
 
