@@ -268,12 +268,17 @@ void TestLauncher::testForbiddenProcessStartsNothingItself()
         if (forked == 0)
             _exit(0);
         say("fork", forked < 0 ? errno : 0);
+        const pid_t vforked = vfork();
+        if (vforked == 0)
+            _exit(0);
+        say("vfork", vforked < 0 ? errno : 0);
         char* const argv[] = {const_cast<char*>("/bin/true"), nullptr};
         execve(argv[0], argv, environ);
         say("execve", errno);
         pid_t spawned = 0;
         say("posix_spawn", posix_spawn(&spawned, argv[0], nullptr, nullptr, argv, environ));
         say("clone3", syscall(SYS_clone3, nullptr, 0) < 0 ? errno : 0);
+        say("QProcess", QProcess::startDetached(QString::fromLatin1(argv[0])) ? 0 : 1);
         int ran = 0;
         std::thread([&ran] { ran = 1; }).join();
         say("thread", ran);
@@ -296,9 +301,10 @@ void TestLauncher::testForbiddenProcessStartsNothingItself()
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    QCOMPARE(said, QByteArray("filter=0 fork=") + QByteArray::number(EPERM) + " execve=" +
-                       QByteArray::number(EPERM) + " posix_spawn=" + QByteArray::number(EPERM) +
-                       " clone3=" + QByteArray::number(ENOSYS) + " thread=1 launcher=0 ");
+    const QByteArray refused = QByteArray::number(EPERM);
+    QCOMPARE(said, "filter=0 fork=" + refused + " vfork=" + refused + " execve=" + refused +
+                       " posix_spawn=" + refused + " clone3=" + QByteArray::number(ENOSYS) +
+                       " QProcess=1 thread=1 launcher=0 ");
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mark), 20000);
 }
 
