@@ -10,7 +10,7 @@ using namespace ParallelPort;
 
 namespace {
 constexpr int LaunchTimeoutMs = 20000;
-const QString CannotStart = QStringLiteral("Não foi possível iniciar \"Vorpaxo.exe\"");
+const QString CannotStart = QStringLiteral("Could not start \"Vorpaxo.exe\"");
 } // namespace
 
 class TestControlLines : public QObject {
@@ -156,12 +156,12 @@ void TestControlLines::testProgrammerThatCannotStartIsReported_data()
     QTest::addColumn<QString>("reason");
 
     QTest::newRow("none on the PATH")
-        << int(ProgrammerStandIn::Absent) << "arquivo ou diretório inexistente";
-    QTest::newRow("not executable") << int(ProgrammerStandIn::NotExecutable) << "permissão negada";
+        << int(ProgrammerStandIn::Absent) << "no such file or directory";
+    QTest::newRow("not executable") << int(ProgrammerStandIn::NotExecutable) << "permission denied";
     QTest::newRow("Windows program without Wine")
         << int(ProgrammerStandIn::WindowsAlone)
-        << "é um programa do Windows e o Wine não foi encontrado (para executá-lo: sudo apt "
-           "install wine)";
+        << "it is a Windows program and Wine was not found (to run it: sudo apt install "
+           "wine)";
 }
 
 void TestControlLines::testProgrammerThatCannotStartIsReported()

@@ -163,8 +163,7 @@ void TestOutputFile::testCannotOpen()
     const QString path = dir.filePath(QStringLiteral("missing/out.txt"));
     QString error;
     QVERIFY(!OutputFile::open(path, QStringLiteral("the trace"), &error));
-    QCOMPARE(error,
-             QStringLiteral("cannot write the trace to %1: No such file or directory").arg(path));
+    QCOMPARE(error, QStringLiteral("No such file or directory"));
 }
 
 void TestOutputFile::testFailureStopsTheRecording_data()

@@ -199,14 +199,14 @@ void TestPinSource::testSourcesAgree_data()
 
     QTest::newRow("port left in input mode")
         << QStringList{} << QStringLiteral("input mode") << QList<int>{2, 3, 4, 5, 6, 7, 8, 9}
-        << QStringLiteral("D0–D7 não seguem o registrador: porta em modo de entrada?");
+        << QStringLiteral("D0–D7 do not follow their register: port in input mode?");
     QTest::newRow("input mode, one line written high reads high")
         << QStringList{"BtnLED3"} << QStringLiteral("input mode") << QList<int>{2, 3, 5, 6, 7, 8, 9}
         << QStringLiteral(
-               "D0, D1, D3, D4, D5, D6, D7 não seguem o registrador: porta em modo de entrada?");
+               "D0, D1, D3, D4, D5, D6, D7 do not follow their register: port in input mode?");
     QTest::newRow("a shorted line shows only while written high")
         << QStringList{"BtnLED4"} << QStringLiteral("D3 shorted to ground") << QList<int>{5}
-        << QStringLiteral("D3 não segue o registrador: porta em modo de entrada?");
+        << QStringLiteral("D3 does not follow its register: port in input mode?");
     QTest::newRow("a shorted line written low is not flagged")
         << QStringList{"BtnLED4", "BtnLED4"} << QStringLiteral("D3 shorted to ground") << none
         << QString();
@@ -214,13 +214,14 @@ void TestPinSource::testSourcesAgree_data()
         << QStringList{"BtnStrobe"} << QStringLiteral("control held by another program")
         << QList<int>{14, 16, 17}
         << QStringLiteral(
-               "nAutoFd, nInit, nSelectIn não seguem o registrador: outro programa está usando a "
-               "porta?");
+               "nAutoFd, nInit, nSelectIn do not follow their register: another program is using "
+               "the port?");
     QTest::newRow("no port answers")
         << QStringList{"BtnLED1"} << QStringLiteral("no port")
         << QList<int>{3, 4, 5, 6, 7, 8, 9, 16}
-        << QStringLiteral("D1, D2, D3, D4, D5, D6, D7, nInit não seguem o registrador: porta "
-                          "inexistente ou usada por outro programa?");
+        << QStringLiteral(
+               "D1, D2, D3, D4, D5, D6, D7, nInit do not follow their register: no port, "
+               "or one used by another program?");
 }
 
 void TestPinSource::testSourcesAgree()
@@ -377,7 +378,7 @@ void TestPinSource::testUnreadablePortKeepsLevels()
     source.setWatched(true); // reads at once, and must not throw
     QVERIFY(!source.levels().readable);
     QVERIFY(source.levels().level(2));
-    QVERIFY(source.levels().explanation().contains(QStringLiteral("não pôde ser lida")));
+    QVERIFY(source.levels().explanation().contains(QStringLiteral("could not be read")));
 
     // Once it answers again, nothing written was lost: 0x81 is what it holds.
     port.refused = false;
@@ -392,15 +393,16 @@ void TestPinSource::testNothingReadYet_data()
     QTest::addColumn<QStringList>("steps"); // "refuse", "allow", "write", "read"
     QTest::addColumn<QString>("explanation");
 
-    QTest::newRow("nothing done") << QStringList{} << "Nada foi lido da porta ainda.";
+    QTest::newRow("nothing done") << QStringList{} << "Nothing has been read from the port yet.";
     QTest::newRow("first read refused")
-        << QStringList{"refuse", "read"} << "A porta não pôde ser lida: nada foi lido dela ainda.";
+        << QStringList{"refuse", "read"}
+        << "The port could not be read: nothing has been read from it yet.";
     QTest::newRow("refused, then read")
         << QStringList{"refuse", "read", "allow", "read"} << QString();
     QTest::newRow("a write read back") << QStringList{"write"} << QString();
     QTest::newRow("refused after a read")
         << QStringList{"write", "refuse", "read"}
-        << "A porta não pôde ser lida: os níveis são os últimos conhecidos.";
+        << "The port could not be read: the levels are the last known ones.";
 }
 
 // Before any read has worked, the view says so rather than show levels as if read.

@@ -1,8 +1,8 @@
 #include "connector/ConnectorGeometry.h"
 #include "connector/ConnectorWidget.h"
+#include "connector/PinView.h"
 #include "pins/ModelPinSource.h"
 #include "pins/PinHistory.h"
-#include "connector/PinView.h"
 #include "pins/ReadBackPinSource.h"
 #include "port/ParallelPort.h"
 #include "port/ParallelPortModel.h"
@@ -152,7 +152,7 @@ void TestPinView::testRealPortSaysNothingReadYet()
     ParallelPortModel port;
     ReadBackPinSource source(port);
     PinView view(source);
-    QCOMPARE(view.explanation(), QStringLiteral("Nada foi lido da porta ainda."));
+    QCOMPARE(view.explanation(), QStringLiteral("Nothing has been read from the port yet."));
     source.outw(ControlPort, 0x0B0B);
     QCOMPARE(view.explanation(), QString());
 }
@@ -171,7 +171,7 @@ void TestPinView::testOutputsAstrayAreExplained()
     // Control bit 5 turns the data lines round: they no longer show the byte written.
     port.outw(ControlPort, 0x2B2B);
     QCOMPARE(view.explanation(),
-             QStringLiteral("D0–D7 não seguem o registrador: porta em modo de entrada?"));
+             QStringLiteral("D0–D7 do not follow their register: port in input mode?"));
     for (int pin = 2; pin <= 9; ++pin) {
         QVERIFY(view.shownLevel(pin));
         QVERIFY(view.connector()->mismatched()[std::size_t(PinLevels::outputIndex(pin))]);

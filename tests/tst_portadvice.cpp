@@ -1,7 +1,9 @@
 // What the user is told when the port cannot be used: each failure leads to its reason, and
-// each reason names its remedy in Portuguese (the window's box) and English (standard error).
+// each reason names its remedy in the programs' language, Brazilian Portuguese from the built
+// translation or English, the same in the window's box and on standard error.
 #include "app/PortAdvice.h"
 #include "launch/SystemError.h"
+#include "startup/Language.h"
 
 #include <QTest>
 
@@ -24,9 +26,27 @@ private slots:
     void testAdviceNamesTheRemedy_data();
     void testAdviceNamesTheRemedy();
     void testChoiceLeadsToReason();
-    void testSystemReasonsInPortuguese_data();
-    void testSystemReasonsInPortuguese();
+    void testSystemReasons_data();
+    void testSystemReasons();
+    void cleanup() { Language::choose(QLocale::c()); }
 };
+
+namespace {
+// The advice in Brazilian Portuguese, then in English.
+QString inPortuguese(const PortProblem& problem)
+{
+    Language::choose(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    Language::install();
+    return advise(problem);
+}
+
+QString inEnglish(const PortProblem& problem)
+{
+    Language::choose(QLocale(QLocale::English, QLocale::UnitedStates));
+    Language::install();
+    return advise(problem);
+}
+} // namespace
 
 void TestPortAdvice::testFailureLeadsToReason_data()
 {
@@ -81,8 +101,8 @@ void TestPortAdvice::testAdviceNamesTheRemedy_data()
 {
     QTest::addColumn<PortProblem>("problem");
     QTest::addColumn<QStringList>("both");   // in both texts
-    QTest::addColumn<QString>("portuguese"); // only in the box's text
-    QTest::addColumn<QString>("english");    // only in standard error's text
+    QTest::addColumn<QString>("portuguese"); // only in the Portuguese text
+    QTest::addColumn<QString>("english");    // only in the English text
     QTest::addColumn<QStringList>("absent"); // in neither
 
     PortProblem p;
@@ -128,7 +148,7 @@ void TestPortAdvice::testAdviceNamesTheRemedy_data()
     QTest::newRow("other failure")
         << p << QStringList{"/test/parport1"}
         << "Não foi possível usar a porta /test/parport1: dispositivo inexistente."
-        << "Could not use the port /test/parport1: No such device." << QStringList{};
+        << "Could not use the port /test/parport1: no such device." << QStringList{};
     p.error = EROFS; // without a text of our own: the system's
     QTest::newRow("other failure, a rarer reason")
         << p << QStringList{"/test/parport1", QString::fromLocal8Bit(std::strerror(EROFS))}
@@ -169,17 +189,19 @@ void TestPortAdvice::testAdviceNamesTheRemedy()
     QFETCH(QString, english);
     QFETCH(QStringList, absent);
 
-    const PortAdvice advice = advise(problem);
+    const QString pt = inPortuguese(problem);
+    const QString en = inEnglish(problem);
     for (const QString& word : both) {
-        QVERIFY2(advice.portuguese.contains(word), qPrintable(word + ": " + advice.portuguese));
-        QVERIFY2(advice.english.contains(word), qPrintable(word + ": " + advice.english));
+        QVERIFY2(pt.contains(word), qPrintable(word + ": " + pt));
+        QVERIFY2(en.contains(word), qPrintable(word + ": " + en));
     }
-    QVERIFY2(advice.portuguese.contains(portuguese), qPrintable(advice.portuguese));
-    QVERIFY2(advice.english.contains(english), qPrintable(advice.english));
-    QVERIFY2(!advice.english.contains(portuguese), qPrintable(advice.english));
+    QVERIFY2(pt.contains(portuguese), qPrintable(pt));
+    QVERIFY2(en.contains(english), qPrintable(en));
+    QVERIFY2(!en.contains(portuguese), qPrintable(en));
+    QVERIFY2(!pt.contains(english), qPrintable(pt));
     for (const QString& word : absent) {
-        QVERIFY2(!advice.portuguese.contains(word), qPrintable(advice.portuguese));
-        QVERIFY2(!advice.english.contains(word), qPrintable(advice.english));
+        QVERIFY2(!pt.contains(word), qPrintable(pt));
+        QVERIFY2(!en.contains(word), qPrintable(en));
     }
 }
 
@@ -206,28 +228,43 @@ void TestPortAdvice::testChoiceLeadsToReason()
     QCOMPARE(problemOf(choice, survey).kind, PortProblem::None);
 }
 
-void TestPortAdvice::testSystemReasonsInPortuguese_data()
+void TestPortAdvice::testSystemReasons_data()
 {
     QTest::addColumn<int>("error");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("portuguese");
+    QTest::addColumn<QString>("english");
 
-    QTest::newRow("ENOENT") << ENOENT << "arquivo ou diretório inexistente";
-    QTest::newRow("EACCES") << EACCES << "permissão negada";
-    QTest::newRow("EBUSY") << EBUSY << "dispositivo ou recurso ocupado";
-    QTest::newRow("ENODEV") << ENODEV << "dispositivo inexistente";
-    QTest::newRow("ENOSPC") << ENOSPC << "não há espaço livre no dispositivo";
-    QTest::newRow("EPIPE") << EPIPE << "pipe quebrado: o leitor fechou o outro lado";
-    QTest::newRow("EIO") << EIO << "erro de entrada e saída";
+    QTest::newRow("ENOENT") << ENOENT << "arquivo ou diretório inexistente"
+                            << "no such file or directory";
+    QTest::newRow("EACCES") << EACCES << "permissão negada"
+                            << "permission denied";
+    QTest::newRow("EBUSY") << EBUSY << "dispositivo ou recurso ocupado"
+                           << "device or resource busy";
+    QTest::newRow("ENODEV") << ENODEV << "dispositivo inexistente"
+                            << "no such device";
+    QTest::newRow("ENOSPC") << ENOSPC << "não há espaço livre no dispositivo"
+                            << "no space left on device";
+    QTest::newRow("EPIPE") << EPIPE << "pipe quebrado: o leitor fechou o outro lado"
+                           << "broken pipe: the reader closed the other end";
+    QTest::newRow("EIO") << EIO << "erro de entrada e saída"
+                         << "input/output error";
     // Any other: the system's own text.
-    QTest::newRow("EROFS") << EROFS << QString::fromLocal8Bit(std::strerror(EROFS));
-    QTest::newRow("ENOTTY") << ENOTTY << QString::fromLocal8Bit(std::strerror(ENOTTY));
+    const QString erofs = QString::fromLocal8Bit(std::strerror(EROFS));
+    QTest::newRow("EROFS") << EROFS << erofs << erofs;
+    const QString enotty = QString::fromLocal8Bit(std::strerror(ENOTTY));
+    QTest::newRow("ENOTTY") << ENOTTY << enotty << enotty;
 }
 
-void TestPortAdvice::testSystemReasonsInPortuguese()
+void TestPortAdvice::testSystemReasons()
 {
     QFETCH(int, error);
-    QFETCH(QString, reason);
-    QCOMPARE(SystemError::portuguese(error), reason);
+    QFETCH(QString, portuguese);
+    QFETCH(QString, english);
+    Language::choose(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    Language::install();
+    QCOMPARE(SystemError::text(error), portuguese);
+    Language::choose(QLocale::c());
+    QCOMPARE(SystemError::text(error), english);
 }
 
 QTEST_GUILESS_MAIN(TestPortAdvice)

@@ -19,10 +19,9 @@
 
 namespace {
 
-const QString Prefix = QStringLiteral("Não foi possível iniciar \"Vorpaxo.exe\": ");
-const QString NoWine = Prefix + QStringLiteral("é um programa do Windows e o Wine não foi "
-                                               "encontrado (para executá-lo: sudo apt install "
-                                               "wine)");
+const QString Prefix = QStringLiteral("Could not start \"Vorpaxo.exe\": ");
+const QString NoWine = Prefix + QStringLiteral("it is a Windows program and Wine was not found (to "
+                                               "run it: sudo apt install wine)");
 
 // Switches to @p dir for as long as it lives, so that relative PATH entries have somewhere to
 // point at.
@@ -88,11 +87,11 @@ void TestProgrammer::testFind_data()
         << "{b}/Vorpaxo.exe" << noArguments << none;
     QTest::newRow("the first file found is used even when it cannot run")
         << QStringList{"own/Vorpaxo.exe:plain", "a/Vorpaxo.exe:exec"} << "{a}" << none
-        << noArguments << Prefix + "permissão negada";
+        << noArguments << Prefix + "permission denied";
     QTest::newRow("nowhere") << QStringList{"a/wine:exec"} << "{a}" << none << noArguments
-                             << Prefix + "arquivo ou diretório inexistente";
+                             << Prefix + "no such file or directory";
     QTest::newRow("empty PATH") << QStringList{} << "" << none << noArguments
-                                << Prefix + "arquivo ou diretório inexistente";
+                                << Prefix + "no such file or directory";
 
     QTest::newRow("Windows program beside the tester under wine")
         << QStringList{"own/Vorpaxo.exe:pe", "w/wine:exec"} << "{a}:{w}"
@@ -116,7 +115,7 @@ void TestProgrammer::testFind_data()
         << "{b}/Vorpaxo.exe" << noArguments << none;
     QTest::newRow("only empty and relative entries")
         << QStringList{"Vorpaxo.exe:exec", "rel/Vorpaxo.exe:exec"} << ":rel:." << none
-        << noArguments << Prefix + "arquivo ou diretório inexistente";
+        << noArguments << Prefix + "no such file or directory";
     QTest::newRow("wine in a relative or empty entry is skipped")
         << QStringList{"own/Vorpaxo.exe:pe", "wine:exec", "rel/wine:exec"} << "rel::{a}" << none
         << noArguments << NoWine;

@@ -45,7 +45,7 @@ void TestSimulator::testPinViewStandsBesideTheTester()
         QVERIFY(!tester.intersects(view));
         QVERIFY(view.left() > tester.right());
     }
-    QCOMPARE(simulator.pinView().windowTitle(), QStringLiteral("Conector DB-25"));
+    QCOMPARE(simulator.pinView().windowTitle(), QStringLiteral("DB-25 connector"));
 }
 
 void TestSimulator::testPinViewFollowsTheTestersWrites()

@@ -91,7 +91,7 @@ void TestTesterSession::testViewBesideTheWindowPollsOnlyWhileShown()
     if (session.form().frameGeometry().right() + 24 + view->frameGeometry().width() <=
         available.right())
         QVERIFY(!session.form().frameGeometry().intersects(view->frameGeometry()));
-    QCOMPARE(view->windowTitle(), QStringLiteral("Conector DB-25"));
+    QCOMPARE(view->windowTitle(), QStringLiteral("DB-25 connector"));
     QVERIFY(session.pins()->isPolling());
     QVERIFY(!view->connector()->inputsSwitchable());
 

@@ -1,7 +1,7 @@
 #include "pins/ModelPinSource.h"
-#include "recording/VcdWriter.h"
 #include "port/ParallelPort.h"
 #include "port/ParallelPortModel.h"
+#include "recording/VcdWriter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -195,8 +195,7 @@ void TestVcdWriter::testUnwritableFile()
     const QString path = dir.filePath(QStringLiteral("missing/pins.vcd"));
     QString error;
     QVERIFY(!VcdWriter::open(path, &error));
-    QVERIFY2(error.startsWith(QStringLiteral("cannot write the waveform to %1: ").arg(path)),
-             qPrintable(error));
+    QCOMPARE(error, QStringLiteral("No such file or directory"));
 }
 
 QTEST_GUILESS_MAIN(TestVcdWriter)

@@ -30,13 +30,9 @@ struct PortProblem {
     QStringList choices;       ///< Ambiguous: the ports' devices
 };
 
-/// The reason and the remedy, in the window's language and in the command line's.
-struct PortAdvice {
-    QString portuguese;
-    QString english;
-};
-
-PortAdvice advise(const PortProblem& problem);
+/// The reason and the remedy, in the programs' language (Language): the same text goes to the
+/// report's box and to standard error. Empty for PortProblem::None.
+QString advise(const PortProblem& problem);
 
 /// The problem a choice of port leaves, or None when a port was chosen.
 PortProblem problemOf(const PortChoice& choice, const PortSurvey& survey);

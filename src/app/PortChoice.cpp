@@ -1,5 +1,7 @@
 #include "app/PortChoice.h"
 
+#include "startup/Language.h"
+
 #include "port/ParallelPort.h"
 
 #include <QDir>
@@ -136,7 +138,8 @@ QString portListing(const PortSurvey& survey)
                        (port.base ? hex(*port.base) : QStringLiteral("-")).leftJustified(8) +
                        (port.bus.isEmpty() ? QStringLiteral("?") : port.bus);
         if (!port.deviceExists)
-            line += QStringLiteral("  (no device: sudo modprobe ppdev)");
+            line += QStringLiteral("  ") + Language::translate("PortChoice", "(no device: sudo "
+                                                                             "modprobe ppdev)");
         listing += line.trimmed() + QLatin1Char('\n');
     }
     return listing;
@@ -167,8 +170,9 @@ PortChoice choosePort(const PortSurvey& survey, const QString& requested)
     if (survey.ports.size() == 1) {
         const PortInfo& port = survey.ports.front();
         choice.note =
-            QStringLiteral("using %1 at %2 in place of 0x378")
-                .arg(port.name, port.base ? hex(*port.base) : QStringLiteral("no address"));
+            Language::translate("PortChoice", "using %1 at %2 in place of 0x378")
+                .arg(port.name,
+                     port.base ? hex(*port.base) : Language::translate("PortChoice", "no address"));
         return take(port);
     }
     choice.outcome = survey.ports.isEmpty() ? PortChoice::NoPort : PortChoice::Ambiguous;

@@ -1,6 +1,7 @@
 #include "app/TesterProgram.h"
 
 #include "app/PortChoice.h"
+#include "startup/Language.h"
 
 #include <array>
 
@@ -10,35 +11,38 @@ QString checkPort(const QString& device)
 {
     if (isPortDeviceName(device))
         return {};
-    return QStringLiteral("--port needs a device such as /dev/parport0, not \"%1\"").arg(device);
+    return Language::translate("Options", "--port needs a device such as "
+                                          "/dev/parport0, not \"%1\"")
+        .arg(device);
 }
 
 QString checkTogether(const Options& options)
 {
     if (options.direct && !options.port.isEmpty())
-        return QStringLiteral("--direct uses the port at 0x378 and takes no --port");
+        return Language::translate("Options",
+                                   "--direct uses the port at 0x378 and takes no --port");
     if (!options.selfTest.isEmpty() && options.pins)
-        return QStringLiteral("--self-test opens no window and takes no --pins");
+        return Language::translate("Options", "--self-test opens no window and takes no --pins");
     return {};
 }
 
 const std::array<OptionRow, 4> TesterOptions{{
     {"--port", nullptr, "/dev/parportN", nullptr, &Options::port,
-     "--port needs a device, such as /dev/parport0", checkPort,
-     "use this port; by default the port at 0x378, or the\n"
-     "only one"},
+     QT_TRANSLATE_NOOP("Options", "--port needs a device, such as /dev/parport0"), checkPort,
+     QT_TRANSLATE_NOOP("Options", "use this port; by default the port at 0x378, or the\n"
+                                  "only one")},
     {"--list-ports", nullptr, nullptr, &Options::listPorts, nullptr, nullptr, nullptr,
-     "list the parallel ports with device, base address and\n"
-     "bus"},
+     QT_TRANSLATE_NOOP("Options", "list the parallel ports with device, base address and\n"
+                                  "bus")},
     {"--direct", nullptr, nullptr, &Options::direct, nullptr, nullptr, nullptr,
-     "write the port at 0x378 with port instructions instead\n"
-     "of ppdev, for kernels without ppdev (needs\n"
-     "CAP_SYS_RAWIO, see tester-paralela-habilitar-porta)"},
+     QT_TRANSLATE_NOOP("Options", "write the port at 0x378 with port instructions instead\n"
+                                  "of ppdev, for kernels without ppdev (needs\n"
+                                  "CAP_SYS_RAWIO, see tester-paralela-habilitar-porta)")},
     {"--pins", nullptr, nullptr, &Options::pins, nullptr, nullptr, nullptr,
-     "show the DB-25 connector beside the window: the twelve\n"
-     "outputs as the port's registers read back, the five\n"
-     "status inputs live, and which outputs do not follow\n"
-     "their register"},
+     QT_TRANSLATE_NOOP("Options", "show the DB-25 connector beside the window: the twelve\n"
+                                  "outputs as the port's registers read back, the five\n"
+                                  "status inputs live, and which outputs do not follow\n"
+                                  "their register")},
 }};
 
 const Program Tester{
@@ -48,12 +52,14 @@ const Program Tester{
     "       tester-paralela [--port /dev/parportN | --direct] --self-test PLUG\n"
     "                       [--trace FILE] [--vcd FILE]\n"
     "       tester-paralela --list-ports",
-    "Tests a PC's parallel port with LEDs wired to its pins.",
+    QT_TRANSLATE_NOOP("Startup", "Tests a PC's parallel port with LEDs wired to its pins."),
     TesterOptions,
-    "The port is reached through ppdev (/dev/parportN), which the members of the\n"
-    "group lp may use: sudo adduser $USER lp, then log in again. The tester's\n"
-    "recordings hold the port's registers as read back after every write.\n"
-    "\n",
+    QT_TRANSLATE_NOOP("Startup",
+                      "The port is reached through ppdev (/dev/parportN), which the members of "
+                      "the\n"
+                      "group lp may use: sudo adduser $USER lp, then log in again. The tester's\n"
+                      "recordings hold the port's registers as read back after every write.\n"
+                      "\n"),
     checkTogether,
 };
 

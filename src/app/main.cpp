@@ -12,6 +12,7 @@
 #include "recording/VcdWriter.h"
 #include "startup/ErrorReport.h"
 #include "startup/ExitStatus.h"
+#include "startup/Language.h"
 #include "startup/SelfTestCommand.h"
 #include "startup/Startup.h"
 
@@ -41,7 +42,8 @@ int main(int argc, char* argv[])
     if (options.direct) {
         // Programs are started by a launcher forked before the grant, which never has it.
         if (const int error = Launcher::start(dropAllCapabilities)) {
-            startup.say(QStringLiteral("cannot start the launcher of programs: %1; stopping")
+            startup.say(Language::translate("main", "cannot start the launcher "
+                                                    "of programs: %1; stopping")
                             .arg(QString::fromLocal8Bit(std::strerror(error))));
             return ExitStatus::Failed;
         }
@@ -54,7 +56,7 @@ int main(int argc, char* argv[])
         if (options.listPorts) {
             const QString listing = portListing(survey);
             if (listing.isEmpty())
-                startup.say(advise(problemOf(choosePort(survey), survey)).english);
+                startup.say(advise(problemOf(choosePort(survey), survey)));
             return startup.statusSoFar(Startup::print(listing));
         }
         const PortChoice choice = choosePort(survey, options.port);
@@ -70,7 +72,8 @@ int main(int argc, char* argv[])
         space = std::move(owned);
     }
     if (const int error = dropAllCapabilities()) {
-        startup.say(QStringLiteral("cannot give up the process's capabilities: %1; stopping")
+        startup.say(Language::translate("main", "cannot give up the process's "
+                                                "capabilities: %1; stopping")
                         .arg(QString::fromLocal8Bit(std::strerror(error))));
         return ExitStatus::Failed;
     }
@@ -78,9 +81,10 @@ int main(int argc, char* argv[])
     // a program that would inherit the grant.
     if (options.direct) {
         if (const int error = Launcher::forbidStartingPrograms()) {
-            startup.say(
-                QStringLiteral("cannot forbid starting programs with the port grant: %1; stopping")
-                    .arg(QString::fromLocal8Bit(std::strerror(error))));
+            startup.say(Language::translate("main", "cannot forbid starting "
+                                                    "programs with the port "
+                                                    "grant: %1; stopping")
+                            .arg(QString::fromLocal8Bit(std::strerror(error))));
             return ExitStatus::Failed;
         }
     }
@@ -107,9 +111,10 @@ int main(int argc, char* argv[])
             }
             const int status = runSelfTestCommand(
                 pins ? static_cast<IOSpace&>(*pins) : *space, options.selfTest, [&] {
-                    const QString english = refusal().english;
-                    startup.say(english.isEmpty() ? QStringLiteral("the port refused access")
-                                                  : english);
+                    const QString advice = refusal();
+                    startup.say(advice.isEmpty()
+                                    ? Language::translate("main", "the port refused access")
+                                    : advice);
                 });
             // The waveform's clock is the source's: it ends while the source is there.
             if (vcd)
@@ -118,18 +123,18 @@ int main(int argc, char* argv[])
         });
     }
 
-    // A refused port gets the reason and the remedy below the message, and in English on
+    // A refused port gets the reason and the remedy below the message, and the same on
     // standard error; any other failure only its message.
     const auto report = [&](const HandlerError& error) {
         // A busy port is said once, not again at every click or tick while it stays busy.
         if (error.kind == HandlerError::PortRefusal && ppdev && ppdev->failure().repeated)
             return;
-        PortAdvice advice;
+        QString advice;
         if (error.kind == HandlerError::PortRefusal)
             advice = refusal();
-        if (!ErrorReport::isOpen() && !advice.english.isEmpty())
-            startup.say(advice.english);
-        ErrorReport::showWithReason(error.message, advice.portuguese);
+        if (!ErrorReport::isOpen() && !advice.isEmpty())
+            startup.say(advice);
+        ErrorReport::showWithReason(error.message, advice);
     };
     return startup.run([&](std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWriter> vcd) {
         return std::make_unique<TesterSession>(*space, report, options.pins, std::move(trace),

@@ -5,6 +5,7 @@
 #include "port/ParallelPortModel.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QImage>
@@ -43,7 +44,8 @@ QString labelOf(int pin)
     case PinKind::Ground:
         return QStringLiteral("GND");
     case PinKind::Status:
-        return QStringLiteral("%1\nentrada").arg(QLatin1String(ConnectorPins[pin - 1].signal));
+        return QCoreApplication::translate("ConnectorWidget", "%1\ninput")
+            .arg(QLatin1String(ConnectorPins[pin - 1].signal));
     default:
         return QLatin1String(ConnectorPins[pin - 1].signal);
     }
@@ -278,9 +280,9 @@ void ConnectorWidget::paintLegend(QPainter& p, const QRectF& legend) const
 {
     p.setPen(QColor(TextColor));
     p.drawText(legend, Qt::AlignLeft | Qt::AlignTop,
-               m_switchable ? QStringLiteral("Visto de trás do PC (conector fêmea) · clique em uma "
-                                             "entrada para alterná-la")
-                            : QStringLiteral("Visto de trás do PC (conector fêmea)"));
+               m_switchable ? tr("Seen from the back of the PC (female connector) · click an "
+                                 "input to switch it")
+                            : tr("Seen from the back of the PC (female connector)"));
     const QRectF keys = legend.adjusted(0, 18, 0, 0);
     const auto key = [&](double x, QRgb color, const QString& text) {
         p.setPen(Qt::NoPen);
@@ -290,11 +292,11 @@ void ConnectorWidget::paintLegend(QPainter& p, const QRectF& legend) const
         p.drawText(QRectF(keys.left() + x + 14, keys.top(), 150, 14),
                    Qt::AlignLeft | Qt::AlignVCenter, text);
     };
-    key(0, HighColor, QStringLiteral("nível alto"));
-    key(90, LowColor, QStringLiteral("nível baixo"));
-    key(185, GroundColor, QStringLiteral("terra (GND)"));
-    key(290, InputHighColor, QStringLiteral("entrada alta"));
-    key(390, InputLowColor, QStringLiteral("baixa"));
+    key(0, HighColor, tr("high level"));
+    key(90, LowColor, tr("low level"));
+    key(185, GroundColor, tr("ground (GND)"));
+    key(290, InputHighColor, tr("input high"));
+    key(390, InputLowColor, tr("low", "input low"));
 }
 
 void ConnectorWidget::paintEvent(QPaintEvent* event)

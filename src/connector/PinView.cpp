@@ -33,7 +33,7 @@ PinView::PinView(PinSource& source, QWidget* parent)
           m_history, [this] { return nowMs(); }, this))
 {
     setObjectName(QStringLiteral("PinView"));
-    setWindowTitle(QStringLiteral("Conector DB-25"));
+    setWindowTitle(tr("DB-25 connector"));
     m_connector->setObjectName(QStringLiteral("connector"));
     m_explanation->setObjectName(QStringLiteral("explanation"));
     m_timeline->setObjectName(QStringLiteral("timeline"));

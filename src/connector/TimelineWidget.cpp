@@ -166,7 +166,7 @@ void TimelineWidget::paintFrame(QPainter& p)
     const qint64 window = m_history.windowMs();
     p.setPen(QColor(TextColor));
     p.drawText(QRect(8, 0, width() - 16, HeaderHeight), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("Linha do tempo das saídas: últimos %1 s").arg(window / 1000));
+               tr("Outputs' timeline: last %1 s").arg(window / 1000));
 
     // The time axis: a tick a second, a label every other one.
     const int seconds = int(window / 1000);
@@ -179,8 +179,7 @@ void TimelineWidget::paintFrame(QPainter& p)
         if (s % 2 != 0)
             continue;
         const bool last = s == seconds;
-        const QString label =
-            last ? QStringLiteral("agora") : QStringLiteral("−%1 s").arg(seconds - s);
+        const QString label = last ? tr("now") : QStringLiteral("−%1 s").arg(seconds - s);
         const QRect box = last ? QRect(x - 60, plot.bottom() + 4, 60 + RightMargin, AxisHeight - 4)
                                : QRect(x - 30, plot.bottom() + 4, 60, AxisHeight - 4);
         p.setPen(QColor(TextColor));

@@ -18,13 +18,13 @@ namespace {
 
 QString failure(const QString& reason)
 {
-    return QStringLiteral("Não foi possível iniciar \"%1\": %2")
+    return QCoreApplication::translate("Programmer", "Could not start \"%1\": %2")
         .arg(QLatin1String(ProgramName), reason);
 }
 
 QString systemReason(int error)
 {
-    return SystemError::portuguese(error);
+    return SystemError::text(error);
 }
 
 // An empty entry would mean the current directory and a relative one a directory below it;
@@ -74,9 +74,9 @@ Command find(const QString& ownDir, const QString& searchPath)
             if (wine.isEmpty())
                 return {{},
                         {},
-                        failure(QStringLiteral("é um programa do Windows e o Wine não foi "
-                                               "encontrado (para executá-lo: sudo apt install "
-                                               "wine)"))};
+                        failure(QCoreApplication::translate(
+                            "Programmer", "it is a Windows program and Wine was not found (to "
+                                          "run it: sudo apt install wine)"))};
             return {wine, {file}, {}};
         }
         if (!candidate.isExecutable())

@@ -1,30 +1,41 @@
 #include "launch/SystemError.h"
 
+#include <QCoreApplication>
+
 #include <cerrno>
 #include <cstring>
 
 namespace SystemError {
 
-QString portuguese(int error)
+QString text(int error)
 {
+    const char* reason = nullptr;
     switch (error) {
     case ENOENT:
-        return QStringLiteral("arquivo ou diretório inexistente");
+        reason = QT_TRANSLATE_NOOP("SystemError", "no such file or directory");
+        break;
     case EACCES:
-        return QStringLiteral("permissão negada");
+        reason = QT_TRANSLATE_NOOP("SystemError", "permission denied");
+        break;
     case EBUSY:
-        return QStringLiteral("dispositivo ou recurso ocupado");
+        reason = QT_TRANSLATE_NOOP("SystemError", "device or resource busy");
+        break;
     case ENODEV:
-        return QStringLiteral("dispositivo inexistente");
+        reason = QT_TRANSLATE_NOOP("SystemError", "no such device");
+        break;
     case ENOSPC:
-        return QStringLiteral("não há espaço livre no dispositivo");
+        reason = QT_TRANSLATE_NOOP("SystemError", "no space left on device");
+        break;
     case EPIPE:
-        return QStringLiteral("pipe quebrado: o leitor fechou o outro lado");
+        reason = QT_TRANSLATE_NOOP("SystemError", "broken pipe: the reader closed the other end");
+        break;
     case EIO:
-        return QStringLiteral("erro de entrada e saída");
+        reason = QT_TRANSLATE_NOOP("SystemError", "input/output error");
+        break;
     default:
         return QString::fromLocal8Bit(std::strerror(error));
     }
+    return QCoreApplication::translate("SystemError", reason);
 }
 
 } // namespace SystemError

@@ -2,6 +2,7 @@
 
 #include "port/ParallelPort.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 using namespace ParallelPort;
@@ -64,14 +65,27 @@ bool PinLevels::isMismatched(int pin) const
     return output >= 0 && mismatched[std::size_t(output)];
 }
 
+namespace {
+
+QString text(const char* source)
+{
+    return QCoreApplication::translate("PinLevels", source);
+}
+
+} // namespace
+
 QString PinLevels::explanation() const
 {
     if (!everRead) {
-        return readable ? QStringLiteral("Nada foi lido da porta ainda.")
-                        : QStringLiteral("A porta não pôde ser lida: nada foi lido dela ainda.");
+        return readable ? text(QT_TRANSLATE_NOOP("PinLevels", "Nothing has been read from the "
+                                                              "port yet."))
+                        : text(QT_TRANSLATE_NOOP("PinLevels", "The port could not be read: "
+                                                              "nothing has been read from it "
+                                                              "yet."));
     }
     if (!readable)
-        return QStringLiteral("A porta não pôde ser lida: os níveis são os últimos conhecidos.");
+        return text(QT_TRANSLATE_NOOP("PinLevels", "The port could not be read: the levels are "
+                                                   "the last known ones."));
     QStringList names;
     bool data = false;
     bool control = false;
@@ -94,14 +108,16 @@ QString PinLevels::explanation() const
     }
     // A data register that reads back other than written is most often a port left in input
     // (reverse, ECP) mode; control lines that change under the tester, another program.
-    const QString cause = !control ? QStringLiteral("porta em modo de entrada?")
-                          : !data
-                              ? QStringLiteral("outro programa está usando a porta?")
-                              : QStringLiteral("porta inexistente ou usada por outro programa?");
-    const QString verb =
-        names.size() == 1 && !allData ? QStringLiteral("não segue") : QStringLiteral("não seguem");
-    return QStringLiteral("%1 %2 o registrador: %3")
-        .arg(names.join(QStringLiteral(", ")), verb, cause);
+    const QString cause =
+        !control ? text(QT_TRANSLATE_NOOP("PinLevels", "port in input mode?"))
+        : !data  ? text(QT_TRANSLATE_NOOP("PinLevels", "another program is using the port?"))
+                 : text(QT_TRANSLATE_NOOP("PinLevels", "no port, or one used by another "
+                                                        "program?"));
+    const QString sentence =
+        names.size() == 1 && !allData
+            ? text(QT_TRANSLATE_NOOP("PinLevels", "%1 does not follow its register: %2"))
+            : text(QT_TRANSLATE_NOOP("PinLevels", "%1 do not follow their register: %2"));
+    return sentence.arg(names.join(QStringLiteral(", ")), cause);
 }
 
 PinLevels levelsFromRegisters(const PortRegisters& read, std::optional<quint8> writtenData,

@@ -19,6 +19,11 @@ namespace {
 constexpr int ReaderWaitMs = 100; // how often a FIFO without a reader is tried again
 constexpr int OpenFlags = O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 
+QString text(const char* source)
+{
+    return QCoreApplication::translate("OutputFile", source);
+}
+
 QString reasonOf(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -101,6 +106,11 @@ int openStandardOutput(int* restoreFlags)
 
 } // namespace
 
+QString OutputFile::standardOutputName()
+{
+    return text(QT_TRANSLATE_NOOP("OutputFile", "standard output"));
+}
+
 std::unique_ptr<OutputFile> OutputFile::open(const QString& path, const QString& what,
                                              QString* error, qsizetype bufferLimit)
 {
@@ -111,8 +121,7 @@ std::unique_ptr<OutputFile> OutputFile::open(const QByteArray& path, const QStri
                                              QString* error, qsizetype bufferLimit)
 {
     const bool standardOutput = path == "-";
-    const QString name =
-        standardOutput ? QStringLiteral("standard output") : QFile::decodeName(path);
+    const QString name = standardOutput ? standardOutputName() : QFile::decodeName(path);
     int restoreFlags = -1;
     int fd = -1;
     int fifo = -1;
@@ -126,8 +135,7 @@ std::unique_ptr<OutputFile> OutputFile::open(const QByteArray& path, const QStri
     }
     if (fd < 0 && openError != 0) {
         if (error)
-            *error =
-                QStringLiteral("cannot write %1 to %2: %3").arg(what, name, reasonOf(openError));
+            *error = reasonOf(openError);
         return nullptr;
     }
     std::unique_ptr<OutputFile> file(new OutputFile(fd, name, what, bufferLimit));
@@ -157,7 +165,8 @@ void OutputFile::write(QByteArrayView data)
         return;
     m_buffer.append(data);
     if (pending() > m_bufferLimit) {
-        fail(QStringLiteral("its reader fell more than %1 bytes behind").arg(m_bufferLimit));
+        fail(text(QT_TRANSLATE_NOOP("OutputFile", "its reader fell more than %1 bytes behind"))
+                 .arg(m_bufferLimit));
         return;
     }
     if (m_fd < 0) {
@@ -201,7 +210,7 @@ void OutputFile::drain()
     m_written = 0;
     watchWritable(false);
     if (lostLastName())
-        fail(QStringLiteral("the file was removed"));
+        fail(text(QT_TRANSLATE_NOOP("OutputFile", "the file was removed")));
 }
 
 void OutputFile::openForReader()
@@ -247,10 +256,17 @@ void OutputFile::fail(const QString& reason)
     if (failed())
         return;
     m_failure = reason;
-    std::fprintf(stderr, "%s: %s to %s stopped: %s\n", program_invocation_short_name,
-                 qPrintable(m_what), qPrintable(m_name), qPrintable(reason));
-    std::fflush(stderr);
+    say(text(QT_TRANSLATE_NOOP("OutputFile", "%1 to %2 stopped: %3"))
+            .arg(QCoreApplication::translate("OutputFile", m_what.toUtf8().constData()), m_name,
+                 reason));
     release();
+}
+
+void OutputFile::say(const QString& message)
+{
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name,
+                 message.toLocal8Bit().constData());
+    std::fflush(stderr);
 }
 
 void OutputFile::release()
@@ -282,22 +298,35 @@ bool OutputFile::close(int timeoutMs)
         if (m_fd < 0 && m_fifo >= 0)
             openForReader();
         if (m_fd < 0 && !failed())
-            fail(QStringLiteral("no reader opened it"));
+            fail(text(QT_TRANSLATE_NOOP("OutputFile", "no reader opened it")));
         const QDeadlineTimer deadline(timeoutMs);
+        bool waiting = false;
         while (!failed() && pending() > 0) {
             drain();
             if (failed() || pending() == 0)
                 break;
+            // The program is ending, its windows gone: say why it has not ended yet.
+            if (!waiting) {
+                waiting = true;
+                say(text(QT_TRANSLATE_NOOP("OutputFile", "%1 to %2: waiting up to %3 s for its "
+                                                         "reader to take the last %4 bytes"))
+                        .arg(QCoreApplication::translate("OutputFile", m_what.toUtf8().constData()),
+                             m_name)
+                        .arg((timeoutMs + 999) / 1000)
+                        .arg(pending()));
+            }
             pollfd wait{m_fd, POLLOUT, 0};
             const int ready = ::poll(&wait, 1, int(deadline.remainingTime()));
             if (ready == 0)
-                fail(QStringLiteral("its reader did not take the last %1 bytes").arg(pending()));
+                fail(text(QT_TRANSLATE_NOOP("OutputFile",
+                                            "its reader did not take the last %1 bytes"))
+                         .arg(pending()));
             else if (ready < 0 && errno != EINTR)
                 fail(reasonOf(errno));
         }
     }
     if (!failed() && lostLastName())
-        fail(QStringLiteral("the file was removed"));
+        fail(text(QT_TRANSLATE_NOOP("OutputFile", "the file was removed")));
     m_closed = true;
     release();
     return !failed();

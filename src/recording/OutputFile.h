@@ -32,9 +32,11 @@ public:
 
     /**
      * Opens @p path ("-" for standard output) for writing, created or emptied; @p what names
-     * the recording in messages ("the trace"). On failure returns nothing and says why in
-     * @p error. The path is the file name's bytes, as the command line gave them; a name
-     * given as text is encoded as the file system's (QFile::encodeName).
+     * the recording in messages, in English and translated in the context "OutputFile" when
+     * said ("the trace"). On failure returns nothing and gives the system's reason in @p error
+     * (the caller says which file it could not write: it may be before the application and
+     * its translations exist). The path is the file name's bytes, as the command line gave
+     * them; a name given as text is encoded as the file system's (QFile::encodeName).
      */
     static std::unique_ptr<OutputFile> open(const QByteArray& path, const QString& what,
                                             QString* error,
@@ -50,15 +52,19 @@ public:
     void write(QByteArrayView data);
 
     /**
-     * Writes what is left, waiting up to @p timeoutMs for a slow reader, and closes the file.
-     * Returns whether everything written reached it. Later writes are dropped.
+     * Writes what is left, waiting up to @p timeoutMs for a slow reader (and saying so on
+     * standard error when it has to wait), and closes the file. Returns whether everything
+     * written reached it. Later writes are dropped.
      */
     bool close(int timeoutMs = DefaultCloseTimeoutMs);
+
+    /// How standard output is named in messages.
+    static QString standardOutputName();
 
     bool failed() const { return !m_failure.isEmpty(); }
     /// Why the recording stopped; empty while it runs.
     const QString& failure() const { return m_failure; }
-    /// The path as given, or "standard output".
+    /// The path as given, or "standard output" (translated).
     const QString& name() const { return m_name; }
     /// Bytes written but not yet taken by the descriptor.
     qsizetype pending() const { return m_buffer.size() - m_written; }
@@ -72,6 +78,8 @@ private:
     void openForReader();
     void watchWritable(bool on);
     void fail(const QString& reason);
+    /// Says @p message on standard error, after the program's name.
+    static void say(const QString& message);
     void release();
     bool lostLastName() const;
 

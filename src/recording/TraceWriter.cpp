@@ -3,6 +3,7 @@
 #include "pins/PinLevels.h"
 #include "port/ParallelPortModel.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 std::unique_ptr<TraceWriter> TraceWriter::open(const QString& path, QString* error)
@@ -12,7 +13,8 @@ std::unique_ptr<TraceWriter> TraceWriter::open(const QString& path, QString* err
 
 std::unique_ptr<TraceWriter> TraceWriter::open(const QByteArray& path, QString* error)
 {
-    auto file = OutputFile::open(path, QStringLiteral("the trace"), error);
+    auto file =
+        OutputFile::open(path, QLatin1String(QT_TRANSLATE_NOOP("OutputFile", "the trace")), error);
     if (!file)
         return nullptr;
     return std::make_unique<TraceWriter>(std::move(file));

@@ -12,7 +12,7 @@ struct PortOperation;
 class TraceWriter {
 public:
     /// Opens @p path ("-" for standard output) for writing; on failure returns nothing and
-    /// says why in @p error.
+    /// gives the system's reason in @p error.
     static std::unique_ptr<TraceWriter> open(const QByteArray& path, QString* error);
     /// The same for a name given as text, encoded as the file system's.
     static std::unique_ptr<TraceWriter> open(const QString& path, QString* error);

@@ -4,6 +4,7 @@
 #include "port/ParallelPort.h"
 #include "port/ParallelPortModel.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 
@@ -18,7 +19,8 @@ std::unique_ptr<VcdWriter> VcdWriter::open(const QString& path, QString* error)
 
 std::unique_ptr<VcdWriter> VcdWriter::open(const QByteArray& path, QString* error)
 {
-    auto file = OutputFile::open(path, QStringLiteral("the waveform"), error);
+    auto file = OutputFile::open(
+        path, QLatin1String(QT_TRANSLATE_NOOP("OutputFile", "the waveform")), error);
     if (!file)
         return nullptr;
     return std::make_unique<VcdWriter>(std::move(file));

@@ -28,8 +28,8 @@ public:
 
     static constexpr int WireCount = PinLevels::OutputCount + PinLevels::InputCount;
 
-    /// Opens @p path ("-" for standard output) for writing; on failure returns nothing and says
-    /// why in @p error.
+    /// Opens @p path ("-" for standard output) for writing; on failure returns nothing and gives
+    /// the system's reason in @p error.
     static std::unique_ptr<VcdWriter> open(const QByteArray& path, QString* error);
     /// The same for a name given as text, encoded as the file system's.
     static std::unique_ptr<VcdWriter> open(const QString& path, QString* error);

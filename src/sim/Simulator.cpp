@@ -35,10 +35,12 @@ const Program Simulation{
     "                           [--trace FILE] [--vcd FILE] [Qt options]\n"
     "       tester-paralela-sim [--plug PLUG [--plug-fault PIN=KIND]...]\n"
     "                           --self-test PLUG [--trace FILE] [--vcd FILE]",
-    "The parallel port tester on a simulated port at 0x378, with a window that shows\n"
-    "the DB-25 connector's pins and their timeline over the last 10 seconds. A click\n"
-    "on a status input (pins 10, 11, 12, 13, 15) switches it high or low, unless a\n"
-    "plug drives it.",
+    QT_TRANSLATE_NOOP(
+        "Startup",
+        "The parallel port tester on a simulated port at 0x378, with a window that shows\n"
+        "the DB-25 connector's pins and their timeline over the last 10 seconds. A click\n"
+        "on a status input (pins 10, 11, 12, 13, 15) switches it high or low, unless a\n"
+        "plug drives it."),
     SimulatorOptions,
 };
 

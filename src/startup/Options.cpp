@@ -1,6 +1,7 @@
 #include "startup/Options.h"
 
 #include "port/LoopbackPlug.h"
+#include "startup/Language.h"
 
 #include <QStringList>
 
@@ -8,34 +9,43 @@
 
 namespace {
 
+// The texts of the rows are translated where they are said (Language), in the context
+// "Options", as the programs' own rows are.
 const std::array<OptionRow, 5> Shared{{
     {"--self-test", nullptr, "PLUG", nullptr, &Options::selfTest,
-     "--self-test needs a plug: norton, checkit or output-input pairs such as 2-15,3-13",
+     QT_TRANSLATE_NOOP("Options", "--self-test needs a plug: norton, checkit or output-input "
+                                  "pairs such as 2-15,3-13"),
      LoopbackPlug::refusal,
-     "test the port with a loopback plug, without opening the\n"
-     "window: norton (2-15,3-13,4-12,5-10,6-11), checkit\n"
-     "(1-13,14-12,16-10,17-11,2-15) or the plug's own\n"
-     "output-input pairs, such as 2-15,3-13; prints one line\n"
-     "per connection and a verdict"},
+     QT_TRANSLATE_NOOP("Options", "test the port with a loopback plug, without opening the\n"
+                                  "window: norton (2-15,3-13,4-12,5-10,6-11), checkit\n"
+                                  "(1-13,14-12,16-10,17-11,2-15) or the plug's own\n"
+                                  "output-input pairs, such as 2-15,3-13; prints one line\n"
+                                  "per connection and a verdict")},
     {"--trace", nullptr, "FILE", nullptr, nullptr,
-     "--trace needs a file name (- for standard output)", nullptr,
-     "write every port access of the window to FILE as it\n"
-     "happens, one line each: \"out 0x037a 0x0b0b\" (address,\n"
-     "word written) or \"in 0x0378 0x00ff\" (address, word\n"
-     "read), and in the simulator each input switched:\n"
-     "\"switch pin10_nAck 0\" (pin, level); - is standard output",
+     QT_TRANSLATE_NOOP("Options", "--trace needs a file name (- for standard output)"), nullptr,
+     QT_TRANSLATE_NOOP("Options", "write every port access of the window to FILE as it\n"
+                                  "happens, one line each: \"out 0x037a 0x0b0b\" (address,\n"
+                                  "word written) or \"in 0x0378 0x00ff\" (address, word\n"
+                                  "read), and in the simulator each input switched:\n"
+                                  "\"switch pin10_nAck 0\" (pin, level); - is standard output"),
      nullptr, &Options::tracePath},
     {"--vcd", nullptr, "FILE", nullptr, nullptr,
-     "--vcd needs a file name (- for standard output)", nullptr,
-     "record the twelve outputs and the five status inputs to\n"
-     "FILE as a Value Change Dump (IEEE 1364, microseconds\n"
-     "since start) for GTKWave, PulseView or sigrok-cli -I\n"
-     "vcd, as it happens; - is standard output",
+     QT_TRANSLATE_NOOP("Options", "--vcd needs a file name (- for standard output)"), nullptr,
+     QT_TRANSLATE_NOOP("Options", "record the twelve outputs and the five status inputs to\n"
+                                  "FILE as a Value Change Dump (IEEE 1364, microseconds\n"
+                                  "since start) for GTKWave, PulseView or sigrok-cli -I\n"
+                                  "vcd, as it happens; - is standard output"),
      nullptr, &Options::vcdPath},
-    {"--help", "-h", nullptr, &Options::help, nullptr, nullptr, nullptr, "show this help"},
+    {"--help", "-h", nullptr, &Options::help, nullptr, nullptr, nullptr,
+     QT_TRANSLATE_NOOP("Options", "show this help")},
     {"--version", nullptr, nullptr, &Options::version, nullptr, nullptr, nullptr,
-     "show the version"},
+     QT_TRANSLATE_NOOP("Options", "show the version")},
 }};
+
+QString translated(const char* source)
+{
+    return Language::translate("Options", source);
+}
 
 // Qt's documented command-line options (QGuiApplication and QApplication), which both programs
 // accept and leave to QApplication. Those in ValuedQtOptions take the next argument as their
@@ -89,7 +99,7 @@ QString rowsHelp(std::span<const OptionRow> rows)
         names += QLatin1String(row.name);
         if (row.value)
             names += QLatin1Char(' ') + QLatin1String(row.value);
-        const QStringList lines = QString::fromUtf8(row.help).split(QLatin1Char('\n'));
+        const QStringList lines = translated(row.help).split(QLatin1Char('\n'));
         if (names.size() + 2 > Column)
             text += names + QLatin1Char('\n') + QString(Column, QLatin1Char(' '));
         else
@@ -130,7 +140,7 @@ Options parse(int& argc, char** argv, std::span<const OptionRow> own)
         const QString name = equals < 0 ? arg : arg.left(equals);
         const OptionRow* row = find(name, own);
         if (!row || (equals >= 0 && !row->value)) {
-            refuse(QStringLiteral("unknown option: %1").arg(arg));
+            refuse(translated(QT_TRANSLATE_NOOP("Options", "unknown option: %1")).arg(arg));
             continue;
         }
         if (!row->value) {
@@ -144,7 +154,7 @@ Options parse(int& argc, char** argv, std::span<const OptionRow> own)
         else if (i + 1 < argc)
             bytes = argv[++i];
         if (bytes.isEmpty()) {
-            refuse(QLatin1String(row->missing));
+            refuse(translated(row->missing));
             continue;
         }
         if (row->file) {
@@ -160,7 +170,8 @@ Options parse(int& argc, char** argv, std::span<const OptionRow> own)
             refuse(row->check(value));
     }
     if (options.tracePath == "-" && options.vcdPath == "-")
-        refuse(QStringLiteral("--trace and --vcd cannot both write to standard output"));
+        refuse(translated(QT_TRANSLATE_NOOP(
+            "Options", "--trace and --vcd cannot both write to standard output")));
     argc = kept;
     argv[argc] = nullptr;
     return options;
@@ -168,35 +179,35 @@ Options parse(int& argc, char** argv, std::span<const OptionRow> own)
 
 QString optionsHelp(std::span<const OptionRow> own)
 {
-    return rowsHelp(own) + rowsHelp(Shared) +
-           QStringLiteral(
-               "\n"
+    return rowsHelp(own) + rowsHelp(Shared) + QLatin1Char('\n') +
+           translated(QT_TRANSLATE_NOOP(
+               "Options",
                "Qt's own command-line options are accepted too and left to Qt: -platform NAME,\n"
                "-platformpluginpath PATH, -platformtheme NAME, -plugin NAME, -qwindowgeometry\n"
                "GEOMETRY, -qwindowicon ICON, -qwindowtitle TITLE, -session NAME, -display\n"
                "HOST:SCREEN, -geometry GEOMETRY, -style NAME, -style=NAME, -stylesheet FILE,\n"
                "-stylesheet=FILE, -qmljsdebugger=PORT, -reverse, -widgetcount, -nograb, -dograb\n"
                "and -sync. Qt's settings in the environment (QT_QPA_PLATFORM and others) count\n"
-               "as well.\n");
+               "as well.\n"));
 }
 
 QString exitStatusHelp()
 {
-    return QStringLiteral(
-        "Exit status:\n"
-        "  0      the window was closed and every recording is complete; or --help,\n"
-        "         --version or --list-ports printed; or every connection of\n"
-        "         --self-test followed\n"
-        "  1      the process's capabilities could not be given up, or standard output\n"
-        "         could not be written; or a connection of --self-test failed, or no\n"
-        "         plug was found\n"
-        "  2      the command line was refused (an unknown plug or a bad pair\n"
-        "         included) or an output file could not be opened\n"
-        "  3      a recording stopped before the end (said on standard error)\n"
-        "  4      --self-test could not use the port (the reason and the remedy on\n"
-        "         standard error)\n"
-        "  128+N  ended by signal N, every recording complete: 129 SIGHUP, 130 SIGINT,\n"
-        "         143 SIGTERM\n");
+    return translated(QT_TRANSLATE_NOOP(
+        "Options", "Exit status:\n"
+                   "  0      the window was closed and every recording is complete; or --help,\n"
+                   "         --version or --list-ports printed; or every connection of\n"
+                   "         --self-test followed\n"
+                   "  1      the process's capabilities could not be given up, or standard output\n"
+                   "         could not be written; or a connection of --self-test failed, or no\n"
+                   "         plug was found\n"
+                   "  2      the command line was refused (an unknown plug or a bad pair\n"
+                   "         included) or an output file could not be opened\n"
+                   "  3      a recording stopped before the end (said on standard error)\n"
+                   "  4      --self-test could not use the port (the reason and the remedy on\n"
+                   "         standard error)\n"
+                   "  128+N  ended by signal N, every recording complete: 129 SIGHUP, 130 SIGINT,\n"
+                   "         143 SIGTERM\n"));
 }
 
 QString versionText(const QString& program)

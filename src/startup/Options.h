@@ -32,7 +32,9 @@ struct Options {
  * One option of a program: its names, what it sets, and its lines of --help.
  *
  * A switch sets @c flag; an option with a value (@c value names it in --help) sets @c text,
- * or @c file for a file name, from the next argument or from "--name=VALUE".
+ * or @c file for a file name, from the next argument or from "--name=VALUE". @c missing and
+ * @c help are English, marked with QT_TRANSLATE_NOOP("Options", …) and translated where they
+ * are said.
  */
 struct OptionRow {
     const char* name;                           ///< "--trace"
@@ -46,7 +48,8 @@ struct OptionRow {
     /// What an option that may be given again sets: each value is appended (in place of
     /// @c text).
     QStringList Options::*list = nullptr;
-    QByteArray Options::*file = nullptr; ///< what an option naming a file sets (in place of @c text)
+    QByteArray Options::*file =
+        nullptr; ///< what an option naming a file sets (in place of @c text)
 };
 
 namespace CommandLine {

@@ -5,6 +5,7 @@
 #include "recording/VcdWriter.h"
 #include "startup/Application.h"
 #include "startup/ExitStatus.h"
+#include "startup/Language.h"
 #include "startup/Session.h"
 
 #include <QApplication>
@@ -21,12 +22,15 @@ Startup::Startup(int& argc, char** argv, const Program& program)
     // A reader that goes away fails its recording, which is said and changes the exit status;
     // it does not end the program.
     std::signal(SIGPIPE, SIG_IGN);
+    Language::choose();
     m_options = CommandLine::parse(argc, argv, program.options);
     if (m_options.error.isEmpty() && program.check)
         m_options.error = program.check(m_options);
     if (!m_options.error.isEmpty()) {
-        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program.name,
-                     m_options.error.toLocal8Bit().constData(), program.name);
+        const QString name = QLatin1String(program.name);
+        const QString tryHelp = Language::translate("Startup", "Try '%1 --help'.").arg(name);
+        std::fprintf(stderr, "%s: %s\n%s\n", program.name,
+                     m_options.error.toLocal8Bit().constData(), tryHelp.toLocal8Bit().constData());
         m_ending = ExitStatus::CommandLine;
     } else if (m_options.help) {
         m_ending = print(usage(program));
@@ -64,19 +68,27 @@ bool Startup::openRecordings(std::unique_ptr<TraceWriter>& trace,
                              std::unique_ptr<VcdWriter>& vcd) const
 {
     QString error;
+    const auto cannotWrite = [&](const char* what, const QString& path) {
+        const auto text = [](const char* source) {
+            return Language::translate("OutputFile", source);
+        };
+        say(text(QT_TRANSLATE_NOOP("OutputFile", "cannot write %1 to %2: %3"))
+                .arg(text(what),
+                     path == QLatin1String("-")
+                         ? text(QT_TRANSLATE_NOOP("OutputFile", "standard output"))
+                         : path,
+                     error));
+        return false;
+    };
     if (!m_options.tracePath.isEmpty()) {
         trace = TraceWriter::open(m_options.tracePath, &error);
-        if (!trace) {
-            say(error);
-            return false;
-        }
+        if (!trace)
+            return cannotWrite(QT_TRANSLATE_NOOP("OutputFile", "the trace"), m_options.tracePath);
     }
     if (!m_options.vcdPath.isEmpty()) {
         vcd = VcdWriter::open(m_options.vcdPath, &error);
-        if (!vcd) {
-            say(error);
-            return false;
-        }
+        if (!vcd)
+            return cannotWrite(QT_TRANSLATE_NOOP("OutputFile", "the waveform"), m_options.vcdPath);
     }
     return true;
 }
@@ -109,6 +121,7 @@ int Startup::run(const MakeSession& make)
 
     Application::prepare();
     QApplication app(m_argc, m_argv);
+    Language::install();
     Application::setUp();
     m_signals.listen();
     QObject::connect(&m_signals, &TerminationSignals::received, &app, [this] { endNow(); });
@@ -125,6 +138,12 @@ int Startup::run(const MakeSession& make)
         session->show();
         QApplication::exec();
     }
+    // The windows leave the screen before the recordings are finished, and the display is told
+    // at once: a stalled reader may keep finish() waiting for it (OutputFile's close), and the
+    // windows must not stay frozen on screen meanwhile.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        window->hide();
+    QGuiApplication::sync();
     const bool complete = session->finish();
     m_session = nullptr;
     session.reset();
@@ -147,17 +166,20 @@ void Startup::endNow()
 
 QString usage(const Program& program)
 {
-    return QStringLiteral("Usage: %1\n%2\n\n")
-               .arg(QLatin1String(program.synopsis), QLatin1String(program.about)) +
-           CommandLine::optionsHelp(program.options) + QLatin1Char('\n') +
-           QString::fromUtf8(program.notes) +
-           QStringLiteral(
+    const auto text = [](const char* source) {
+        return Language::translate("Startup", source);
+    };
+    return text(QT_TRANSLATE_NOOP("Startup", "Usage: %1")).arg(QLatin1String(program.synopsis)) +
+           QLatin1Char('\n') + text(program.about) + QStringLiteral("\n\n") +
+           CommandLine::optionsHelp(program.options) + QLatin1Char('\n') + text(program.notes) +
+           text(QT_TRANSLATE_NOOP(
+               "Startup",
                "Writing a recording never holds up the window: what a slow reader has not\n"
                "taken waits in memory. A FIFO is written once its reader opens it. The first\n"
                "write that fails (a full disk, a reader gone, the file removed) stops that\n"
                "recording and is said on standard error. SIGTERM, SIGINT and SIGHUP close the\n"
                "window as \"Sair\" does, open message boxes included, and the recordings get\n"
                "their end.\n"
-               "\n") +
+               "\n")) +
            CommandLine::exitStatusHelp();
 }

@@ -18,9 +18,10 @@ class VcdWriter;
 struct Program {
     const char* name;     ///< "tester-paralela": the start of every message on standard error
     const char* synopsis; ///< the lines after "Usage: "
-    const char* about;    ///< what it does, before the options
+    const char* about;    ///< what it does, before the options (English, context "Startup")
     std::span<const OptionRow> options;
-    const char* notes = ""; ///< after the options: what the program's user should know
+    /// After the options: what the program's user should know (English, context "Startup").
+    const char* notes = "";
     /// Why options that are each fine cannot go together; empty when they can.
     QString (*check)(const Options&) = nullptr;
 };

@@ -4,7 +4,9 @@ with a message saying what was expected or waited for."""
 import time
 
 TESTER_TITLE = "Tester porta paralela e programador ATMEL"
-PIN_VIEW_TITLE = "Conector DB-25"
+# The connector view's title as the sessions see it: they run in English (LC_ALL=C.UTF-8),
+# where the programs' own texts are English and only the form keeps its Portuguese.
+PIN_VIEW_TITLE = "DB-25 connector"
 
 
 class Failure(Exception):

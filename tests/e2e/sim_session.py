@@ -924,6 +924,55 @@ def full_row():
                              stopped("the waveform", "/dev/full", "No space left on device")])
 
 
+def on_screen(session, title):
+    """Whether a window titled @title is mapped and viewable on the X server now."""
+    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                             "^%s$" % re.escape(title)], env=session.env, capture_output=True,
+                            text=True, timeout=10)
+    return bool(result.stdout.split())
+
+
+def session_quit_stalled(simulator):
+    """"Sair" while the waveform's reader has stalled (standard output into a pipe it has
+    stopped reading): both windows leave the screen at once, before the program waits for the
+    reader; the program says that it waits, and once the reader reads again it ends with the
+    whole recording delivered."""
+    read_end, write_end, filler = filled_pipe()
+    waiting = "%s: the waveform to standard output: waiting up to 5 s for its reader" % PROGRAM
+    with Session(simulator, "quit-stalled", outputs=lambda folder: ["--trace", "{trace}",
+                                                                    "--vcd", "-"],
+                 stdout=write_end) as session:
+        os.close(write_end)
+        check(on_screen(session, TESTER_TITLE) and on_screen(session, PIN_VIEW_TITLE),
+              "both windows on screen before Sair")
+        # One Alt+S that arrives: the window takes its shortcuts once Qt has seen the focus.
+        for _ in range(3):
+            session.xdotool("windowfocus", session.tester)
+            time.sleep(0.2)
+            session.xdotool("key", "alt+s")
+            try:
+                wait_until(lambda: waiting in session.output(), 3, "the message")
+                break
+            except Failure:
+                if not on_screen(session, TESTER_TITLE):
+                    break
+        wait_until(lambda: waiting in session.output() or session.process.poll() is not None,
+                   20, "the message %r" % waiting)
+        check(session.process.poll() is None,
+              "the program ended without waiting for the stalled reader: status %s, stderr %r"
+              % (session.process.returncode, session.output()))
+        # The message comes after the windows were hidden and the display was told: none of
+        # them may still be on screen while the program waits.
+        for title in (TESTER_TITLE, PIN_VIEW_TITLE):
+            check(not on_screen(session, title),
+                  "%r still on screen while the program waits for the reader" % title)
+        reader = Reader(read_end).start()
+        status = session.wait_exit(timeout=20)
+        check(status == 0, "exit status %s once the reader read, expected 0; stderr %r"
+              % (status, session.output()))
+        check_received(session, reader.wait("standard output")[filler:], "Sair, stalled reader")
+
+
 def session_faults(simulator):
     """Recordings that cannot be written, readers that vanish or stall, signals: the window
     answers throughout, and the exit status and the messages say what happened.
@@ -1030,7 +1079,8 @@ def session_reopen(simulator):
 
 SESSIONS = {"command_line": session_command_line, "startup": session_startup,
             "buttons": session_buttons, "effect": session_effect, "faults": session_faults,
-            "programmer": session_programmer, "reopen": session_reopen}
+            "programmer": session_programmer, "reopen": session_reopen,
+            "quit_stalled": session_quit_stalled}
 
 
 def main(argv):

@@ -9,7 +9,7 @@ part, which is the window's client area.
 
     wayland_session.py PROGRAM CASE
         shown   weston's headless backend; the tester window is shown with the form's client
-                size, 442 x 493 (the simulator's "Conector DB-25" beside it), and SIGTERM ends
+                size, 442 x 493 (the simulator's "DB-25 connector" beside it), and SIGTERM ends
                 the program with status 143. The position the form asks for is a request that
                 a Wayland compositor is free to ignore; it is not checked.
         report  weston's headless backend; the tester on a machine without a parallel port: its
@@ -102,6 +102,7 @@ class Weston:
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY")}
         env["XDG_RUNTIME_DIR"] = self.runtime
+        env["LC_ALL"] = "C.UTF-8"  # the programs' own texts in English, as the titles expect
         return env
 
     def client_env(self):

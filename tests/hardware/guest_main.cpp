@@ -560,12 +560,11 @@ void partNotInLp(Checks& checks)
                  ppdev.open() ? QStringLiteral("opened") : QStringLiteral("refused"));
     checks.check(QStringLiteral("its errno"), QString::number(EACCES),
                  QString::number(ppdev.failure().error));
-    const PortAdvice advice =
+    const QString advice =
         advise(problemOf(ppdev.failure(), QStringLiteral("/dev/parport0"), loginLacksLp()));
     checks.check(QStringLiteral("the remedy names adduser"), QStringLiteral("yes"),
-                 advice.english.contains(QLatin1String("sudo adduser $USER lp"))
-                     ? QStringLiteral("yes")
-                     : advice.english);
+                 advice.contains(QLatin1String("sudo adduser $USER lp")) ? QStringLiteral("yes")
+                                                                         : advice);
 }
 
 void partDirect(Checks& checks)
@@ -608,11 +607,10 @@ void partTwoPorts(Checks& checks)
     const PortChoice choice = choosePort(survey);
     checks.check(QStringLiteral("no port chosen without options"),
                  QString::number(PortChoice::Ambiguous), QString::number(choice.outcome));
-    const PortAdvice advice = advise(problemOf(choice, survey));
+    const QString advice = advise(problemOf(choice, survey));
     checks.check(QStringLiteral("the advice names --port"), QStringLiteral("yes"),
-                 advice.english.contains(QLatin1String("--port /dev/parport0"))
-                     ? QStringLiteral("yes")
-                     : advice.english);
+                 advice.contains(QLatin1String("--port /dev/parport0")) ? QStringLiteral("yes")
+                                                                        : advice);
     QProcess list;
     list.start(QStringLiteral("/hw/tester-paralela"), {QStringLiteral("--list-ports")});
     list.waitForFinished(60000);
@@ -644,7 +642,7 @@ void partLockdown(Checks& checks)
     const PortProblem problem = directProblem(error, lockdownMode());
     checks.check(QStringLiteral("reported as lockdown"),
                  QString::number(PortProblem::DirectLockdown), QString::number(problem.kind));
-    checks.info(QStringLiteral("advice: ") + advise(problem).english);
+    checks.info(QStringLiteral("advice: ") + advise(problem));
     // ppdev is not affected; with no port input allowed, the registers are read through it.
     PpdevIOSpace ppdev(std::make_unique<PpdevFile>(QStringLiteral("/dev/parport0")));
     TIOport port(ppdev);

@@ -1,0 +1,459 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="pt_BR">
+<context>
+    <name>ConnectorWidget</name>
+    <message>
+        <source>%1
+input</source>
+        <translation>%1
+entrada</translation>
+    </message>
+    <message>
+        <source>Seen from the back of the PC (female connector) · click an input to switch it</source>
+        <translation>Visto de trás do PC (conector fêmea) · clique em uma entrada para alterná-la</translation>
+    </message>
+    <message>
+        <source>Seen from the back of the PC (female connector)</source>
+        <translation>Visto de trás do PC (conector fêmea)</translation>
+    </message>
+    <message>
+        <source>high level</source>
+        <translation>nível alto</translation>
+    </message>
+    <message>
+        <source>low level</source>
+        <translation>nível baixo</translation>
+    </message>
+    <message>
+        <source>ground (GND)</source>
+        <translation>terra (GND)</translation>
+    </message>
+    <message>
+        <source>input high</source>
+        <translation>entrada alta</translation>
+    </message>
+    <message>
+        <source>low</source>
+        <comment>input low</comment>
+        <translation>baixa</translation>
+    </message>
+</context>
+<context>
+    <name>Options</name>
+    <message>
+        <source>--port needs a device such as /dev/parport0, not &quot;%1&quot;</source>
+        <translation>--port precisa de um dispositivo como /dev/parport0, não &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>--direct uses the port at 0x378 and takes no --port</source>
+        <translation>--direct usa a porta em 0x378 e não aceita --port</translation>
+    </message>
+    <message>
+        <source>--port needs a device, such as /dev/parport0</source>
+        <translation>--port precisa de um dispositivo, como /dev/parport0</translation>
+    </message>
+    <message>
+        <source>use this port; by default the port at 0x378, or the
+only one</source>
+        <translation>usa esta porta; por padrão a porta em 0x378, ou a
+única que houver</translation>
+    </message>
+    <message>
+        <source>list the parallel ports with device, base address and
+bus</source>
+        <translation>lista as portas paralelas com dispositivo, endereço base
+e barramento</translation>
+    </message>
+    <message>
+        <source>write the port at 0x378 with port instructions instead
+of ppdev, for kernels without ppdev (needs
+CAP_SYS_RAWIO, see tester-paralela-habilitar-porta)</source>
+        <translation>escreve na porta em 0x378 com instruções de porta em vez
+do ppdev, para kernels sem ppdev (precisa de
+CAP_SYS_RAWIO, veja tester-paralela-habilitar-porta)</translation>
+    </message>
+    <message>
+        <source>show the DB-25 connector beside the window: the twelve
+outputs as the port&apos;s registers read back, the five
+status inputs live, and which outputs do not follow
+their register</source>
+        <translation>mostra o conector DB-25 ao lado da janela: as doze
+saídas como os registradores da porta são lidos de
+volta, as cinco entradas de estado ao vivo, e quais
+saídas não seguem o seu registrador</translation>
+    </message>
+    <message>
+        <source>--trace needs a file name (- for standard output)</source>
+        <translation>--trace precisa de um nome de arquivo (- para a saída padrão)</translation>
+    </message>
+    <message>
+        <source>write every port access of the window to FILE as it
+happens, one line each: &quot;out 0x037a 0x0b0b&quot; (address,
+word written) or &quot;in 0x0378 0x00ff&quot; (address, word
+read), and in the simulator each input switched:
+&quot;switch pin10_nAck 0&quot; (pin, level); - is standard output</source>
+        <translation>grava cada acesso da janela à porta em FILE assim que
+acontece, uma linha cada: &quot;out 0x037a 0x0b0b&quot; (endereço,
+palavra escrita) ou &quot;in 0x0378 0x00ff&quot; (endereço,
+palavra lida), e no simulador cada entrada alternada:
+&quot;switch pin10_nAck 0&quot; (pino, nível); - é a saída padrão</translation>
+    </message>
+    <message>
+        <source>--vcd needs a file name (- for standard output)</source>
+        <translation>--vcd precisa de um nome de arquivo (- para a saída padrão)</translation>
+    </message>
+    <message>
+        <source>record the twelve outputs and the five status inputs to
+FILE as a Value Change Dump (IEEE 1364, microseconds
+since start) for GTKWave, PulseView or sigrok-cli -I
+vcd, as it happens; - is standard output</source>
+        <translation>grava as doze saídas e as cinco entradas de estado em
+FILE como Value Change Dump (IEEE 1364, microssegundos
+desde o início) para GTKWave, PulseView ou sigrok-cli
+-I vcd, assim que acontece; - é a saída padrão</translation>
+    </message>
+    <message>
+        <source>show this help</source>
+        <translation>mostra esta ajuda</translation>
+    </message>
+    <message>
+        <source>show the version</source>
+        <translation>mostra a versão</translation>
+    </message>
+    <message>
+        <source>unknown option: %1</source>
+        <translation>opção desconhecida: %1</translation>
+    </message>
+    <message>
+        <source>--trace and --vcd cannot both write to standard output</source>
+        <translation>--trace e --vcd não podem ambos escrever na saída padrão</translation>
+    </message>
+    <message>
+        <source>Qt&apos;s own command-line options are accepted too and left to Qt: -platform NAME,
+-platformpluginpath PATH, -platformtheme NAME, -plugin NAME, -qwindowgeometry
+GEOMETRY, -qwindowicon ICON, -qwindowtitle TITLE, -session NAME, -display
+HOST:SCREEN, -geometry GEOMETRY, -style NAME, -style=NAME, -stylesheet FILE,
+-stylesheet=FILE, -qmljsdebugger=PORT, -reverse, -widgetcount, -nograb, -dograb
+and -sync. Qt&apos;s settings in the environment (QT_QPA_PLATFORM and others) count
+as well.
+</source>
+        <translation>As opções de linha de comando do próprio Qt também são aceitas e deixadas ao Qt:
+-platform NAME, -platformpluginpath PATH, -platformtheme NAME, -plugin NAME,
+-qwindowgeometry GEOMETRY, -qwindowicon ICON, -qwindowtitle TITLE, -session NAME,
+-display HOST:SCREEN, -geometry GEOMETRY, -style NAME, -style=NAME, -stylesheet
+FILE, -stylesheet=FILE, -qmljsdebugger=PORT, -reverse, -widgetcount, -nograb,
+-dograb e -sync. As configurações do Qt no ambiente (QT_QPA_PLATFORM e outras)
+também valem.
+</translation>
+    </message>
+    <message>
+        <source>Exit status:
+  0      the window was closed and every recording is complete; or --help,
+         --version or --list-ports printed
+  1      the process&apos;s capabilities could not be given up, or standard output
+         could not be written
+  2      the command line was refused or an output file could not be opened
+  3      a recording stopped before the end (said on standard error)
+  128+N  ended by signal N, every recording complete: 129 SIGHUP, 130 SIGINT,
+         143 SIGTERM
+</source>
+        <translation>Código de saída:
+  0      a janela foi fechada e todas as gravações estão completas; ou --help,
+         --version ou --list-ports imprimiu
+  1      as capacidades do processo não puderam ser abandonadas, ou a saída
+         padrão não pôde ser escrita
+  2      a linha de comando foi recusada ou um arquivo de saída não pôde ser aberto
+  3      uma gravação parou antes do fim (dito na saída de erro padrão)
+  128+N  encerrado pelo sinal N, todas as gravações completas: 129 SIGHUP,
+         130 SIGINT, 143 SIGTERM
+</translation>
+    </message>
+</context>
+<context>
+    <name>OutputFile</name>
+    <message>
+        <source>standard output</source>
+        <translation>saída padrão</translation>
+    </message>
+    <message>
+        <source>its reader fell more than %1 bytes behind</source>
+        <translation>seu leitor ficou mais de %1 bytes para trás</translation>
+    </message>
+    <message>
+        <source>the file was removed</source>
+        <translation>o arquivo foi removido</translation>
+    </message>
+    <message>
+        <source>%1 to %2 stopped: %3</source>
+        <translation>%1 em %2 parou: %3</translation>
+    </message>
+    <message>
+        <source>no reader opened it</source>
+        <translation>nenhum leitor o abriu</translation>
+    </message>
+    <message>
+        <source>its reader did not take the last %1 bytes</source>
+        <translation>seu leitor não recebeu os últimos %1 bytes</translation>
+    </message>
+    <message>
+        <source>the trace</source>
+        <translation>o rastro</translation>
+    </message>
+    <message>
+        <source>the waveform</source>
+        <translation>a forma de onda</translation>
+    </message>
+    <message>
+        <source>cannot write %1 to %2: %3</source>
+        <translation>não é possível gravar %1 em %2: %3</translation>
+    </message>
+    <message>
+        <source>%1 to %2: waiting up to %3 s for its reader to take the last %4 bytes</source>
+        <translation>%1 em %2: esperando até %3 s que o leitor receba os últimos %4 bytes</translation>
+    </message>
+</context>
+<context>
+    <name>PinLevels</name>
+    <message>
+        <source>Nothing has been read from the port yet.</source>
+        <translation>Nada foi lido da porta ainda.</translation>
+    </message>
+    <message>
+        <source>The port could not be read: nothing has been read from it yet.</source>
+        <translation>A porta não pôde ser lida: nada foi lido dela ainda.</translation>
+    </message>
+    <message>
+        <source>The port could not be read: the levels are the last known ones.</source>
+        <translation>A porta não pôde ser lida: os níveis são os últimos conhecidos.</translation>
+    </message>
+    <message>
+        <source>port in input mode?</source>
+        <translation>porta em modo de entrada?</translation>
+    </message>
+    <message>
+        <source>another program is using the port?</source>
+        <translation>outro programa está usando a porta?</translation>
+    </message>
+    <message>
+        <source>no port, or one used by another program?</source>
+        <translation>porta inexistente ou usada por outro programa?</translation>
+    </message>
+    <message>
+        <source>%1 does not follow its register: %2</source>
+        <translation>%1 não segue o registrador: %2</translation>
+    </message>
+    <message>
+        <source>%1 do not follow their register: %2</source>
+        <translation>%1 não seguem o registrador: %2</translation>
+    </message>
+</context>
+<context>
+    <name>PinView</name>
+    <message>
+        <source>DB-25 connector</source>
+        <translation>Conector DB-25</translation>
+    </message>
+</context>
+<context>
+    <name>PortAdvice</name>
+    <message>
+        <source>Direct port access (--direct) was refused: %1 Start without --direct to use the port through ppdev.</source>
+        <translation>O acesso direto à porta (--direct) foi recusado: %1 Inicie o programa sem --direct para usar a porta pelo ppdev.</translation>
+    </message>
+    <message>
+        <source>No parallel port was found: the kernel lists none in /proc/sys/dev/parport. Enable the motherboard&apos;s parallel port in the firmware set-up (BIOS or UEFI), fit a PCIe parallel port card or use the simulator, tester-paralela-sim.</source>
+        <translation>Nenhuma porta paralela foi encontrada: o kernel não lista nenhuma em /proc/sys/dev/parport. Ative a porta paralela da placa-mãe na configuração do firmware (BIOS ou UEFI), instale uma placa PCIe com porta paralela ou use o simulador, tester-paralela-sim.</translation>
+    </message>
+    <message>
+        <source>%1 is a USB printer cable: it only sends data to a printer and cannot drive single pins.</source>
+        <translation>%1 é um cabo de impressora USB: ele só envia dados para uma impressora e não controla pinos isolados.</translation>
+    </message>
+    <message>
+        <source>%1 are USB printer cables: they only send data to a printer and cannot drive single pins.</source>
+        <translation>%1 são cabos de impressora USB: eles só enviam dados para uma impressora e não controlam pinos isolados.</translation>
+    </message>
+    <message>
+        <source>The port exists but %1 does not: the ppdev driver is not loaded. Load it with: sudo modprobe ppdev</source>
+        <translation>A porta existe, mas %1 não: o driver ppdev não está carregado. Carregue-o com: sudo modprobe ppdev</translation>
+    </message>
+    <message>
+        <source>There is no port %1. tester-paralela --list-ports lists the ports of this computer.</source>
+        <translation>A porta %1 não existe. tester-paralela --list-ports mostra as portas deste computador.</translation>
+    </message>
+    <message>
+        <source>There are several parallel ports (%1) and none at 0x378. Choose one with --port, for example: tester-paralela --port %2 (tester-paralela --list-ports lists them all).</source>
+        <translation>Há várias portas paralelas (%1) e nenhuma em 0x378. Escolha uma com --port, por exemplo: tester-paralela --port %2 (tester-paralela --list-ports mostra todas).</translation>
+    </message>
+    <message>
+        <source>Permission denied opening %1. Your user is already in the group lp, but this login started before that: log out and log in again.</source>
+        <translation>Permissão negada para abrir %1. Seu usuário já está no grupo lp, mas esta sessão começou antes disso: saia da sessão e entre de novo.</translation>
+    </message>
+    <message>
+        <source>Permission denied opening %1. Add your user to the group lp with: sudo adduser $USER lp, then log out and log in again.</source>
+        <translation>Permissão negada para abrir %1. Adicione seu usuário ao grupo lp com: sudo adduser $USER lp, e depois saia da sessão e entre de novo.</translation>
+    </message>
+    <message>
+        <source>The port %1 is busy: another program or driver is using it. Close it and try again.</source>
+        <translation>A porta %1 está ocupada: outro programa ou driver a está usando. Feche-o e tente de novo.</translation>
+    </message>
+    <message>
+        <source>Could not use the port %1: %2.</source>
+        <translation>Não foi possível usar a porta %1: %2.</translation>
+    </message>
+    <message>
+        <source>this kernel was built without port permissions (ioperm).</source>
+        <translation>este kernel foi compilado sem permissões de porta (ioperm).</translation>
+    </message>
+    <message>
+        <source>the kernel is in lockdown mode (%1), as under UEFI Secure Boot, and refuses port instructions even to root.</source>
+        <translation>o kernel está em modo lockdown (%1), como acontece com o UEFI Secure Boot, e recusa instruções de porta até para o root.</translation>
+    </message>
+    <message>
+        <source>the program lacks the CAP_SYS_RAWIO capability.</source>
+        <translation>o programa não tem a capacidade CAP_SYS_RAWIO.</translation>
+    </message>
+    <message>
+        <source>To allow --direct to the members of the group lp: sudo tester-paralela-habilitar-porta</source>
+        <translation>Para permitir --direct aos membros do grupo lp: sudo tester-paralela-habilitar-porta</translation>
+    </message>
+</context>
+<context>
+    <name>PortChoice</name>
+    <message>
+        <source>(no device: sudo modprobe ppdev)</source>
+        <translation>(sem dispositivo: sudo modprobe ppdev)</translation>
+    </message>
+    <message>
+        <source>using %1 at %2 in place of 0x378</source>
+        <translation>usando %1 em %2 no lugar de 0x378</translation>
+    </message>
+    <message>
+        <source>no address</source>
+        <translation>sem endereço</translation>
+    </message>
+</context>
+<context>
+    <name>Programmer</name>
+    <message>
+        <source>Could not start &quot;%1&quot;: %2</source>
+        <translation>Não foi possível iniciar &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>it is a Windows program and Wine was not found (to run it: sudo apt install wine)</source>
+        <translation>é um programa do Windows e o Wine não foi encontrado (para executá-lo: sudo apt install wine)</translation>
+    </message>
+</context>
+<context>
+    <name>Startup</name>
+    <message>
+        <source>Tests a PC&apos;s parallel port with LEDs wired to its pins.</source>
+        <translation>Testa a porta paralela de um PC com LEDs ligados aos seus pinos.</translation>
+    </message>
+    <message>
+        <source>The port is reached through ppdev (/dev/parportN), which the members of the
+group lp may use: sudo adduser $USER lp, then log in again. The tester&apos;s
+recordings hold the port&apos;s registers as read back after every write.
+
+</source>
+        <translation>A porta é acessada pelo ppdev (/dev/parportN), que os membros do grupo lp
+podem usar: sudo adduser $USER lp, e depois entre na sessão de novo. As
+gravações do testador guardam os registradores da porta como lidos de volta
+após cada escrita.
+
+</translation>
+    </message>
+    <message>
+        <source>The parallel port tester on a simulated port at 0x378, with a window that shows
+the DB-25 connector&apos;s pins and their timeline over the last 10 seconds. A click
+on a status input (pins 10, 11, 12, 13, 15) switches it high or low.</source>
+        <translation>O testador de porta paralela sobre uma porta simulada em 0x378, com uma janela
+que mostra os pinos do conector DB-25 e sua linha do tempo nos últimos 10
+segundos. Um clique em uma entrada de estado (pinos 10, 11, 12, 13, 15) a
+alterna entre alta e baixa.</translation>
+    </message>
+    <message>
+        <source>Try &apos;%1 --help&apos;.</source>
+        <translation>Tente &apos;%1 --help&apos;.</translation>
+    </message>
+    <message>
+        <source>Usage: %1</source>
+        <translation>Uso: %1</translation>
+    </message>
+    <message>
+        <source>Writing a recording never holds up the window: what a slow reader has not
+taken waits in memory. A FIFO is written once its reader opens it. The first
+write that fails (a full disk, a reader gone, the file removed) stops that
+recording and is said on standard error. SIGTERM, SIGINT and SIGHUP close the
+window as &quot;Sair&quot; does, open message boxes included, and the recordings get
+their end.
+
+</source>
+        <translation>Gravar nunca atrasa a janela: o que um leitor lento ainda não recebeu espera na
+memória. Um FIFO é escrito assim que seu leitor o abre. A primeira escrita que
+falha (disco cheio, leitor que foi embora, arquivo removido) para aquela
+gravação e é dita na saída de erro padrão. SIGTERM, SIGINT e SIGHUP fecham a
+janela como &quot;Sair&quot; faz, inclusive as caixas de mensagem abertas, e as gravações
+recebem o seu fim.
+
+</translation>
+    </message>
+</context>
+<context>
+    <name>SystemError</name>
+    <message>
+        <source>no such file or directory</source>
+        <translation>arquivo ou diretório inexistente</translation>
+    </message>
+    <message>
+        <source>permission denied</source>
+        <translation>permissão negada</translation>
+    </message>
+    <message>
+        <source>device or resource busy</source>
+        <translation>dispositivo ou recurso ocupado</translation>
+    </message>
+    <message>
+        <source>no such device</source>
+        <translation>dispositivo inexistente</translation>
+    </message>
+    <message>
+        <source>no space left on device</source>
+        <translation>não há espaço livre no dispositivo</translation>
+    </message>
+    <message>
+        <source>broken pipe: the reader closed the other end</source>
+        <translation>pipe quebrado: o leitor fechou o outro lado</translation>
+    </message>
+    <message>
+        <source>input/output error</source>
+        <translation>erro de entrada e saída</translation>
+    </message>
+</context>
+<context>
+    <name>TimelineWidget</name>
+    <message>
+        <source>Outputs&apos; timeline: last %1 s</source>
+        <translation>Linha do tempo das saídas: últimos %1 s</translation>
+    </message>
+    <message>
+        <source>now</source>
+        <translation>agora</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>cannot start the launcher of programs: %1; stopping</source>
+        <translation>não é possível iniciar o lançador de programas: %1; parando</translation>
+    </message>
+    <message>
+        <source>cannot give up the process&apos;s capabilities: %1; stopping</source>
+        <translation>não é possível abandonar as capacidades do processo: %1; parando</translation>
+    </message>
+    <message>
+        <source>cannot forbid starting programs with the port grant: %1; stopping</source>
+        <translation>não é possível proibir iniciar programas com a permissão da porta: %1; parando</translation>
+    </message>
+</context>
+</TS>
