@@ -5,6 +5,9 @@
 RUN_PACKAGES=(
     # the build; Qt's CMake files look for pkg-config
     cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+    # the translations: lupdate and lrelease, and Qt's CMake functions for them
+    # (Qt6LinguistTools); Qt's own texts in Brazilian Portuguese at run time
+    qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
     fonts-liberation2 fontconfig     # the window's font
 )
 
@@ -22,6 +25,7 @@ TEST_PACKAGES=(
     weston qt6-wayland xwayland      # tests/e2e: both programs under a headless Wayland compositor
     # tests/package (cpack runs file; the icon is checked with xmllint)
     dpkg-dev file desktop-file-utils mandoc libxml2-utils libcap2-bin
+    lintian appstream                # tests/package: the package as Debian checks it, the metainfo
     binutils                         # tests/package reads the binaries' RUNPATH with readelf
 )
 

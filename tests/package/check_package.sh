@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build tree with cpack, unpacks it into a temporary root and
 # checks what it installs: the programs, desktop entries, icon, man pages, the opt-in script
-# and its effect, and the control fields.
+# and its effect, the control fields, the licence, changelog and AppStream metadata, and what
+# lintian and appstreamcli say of it.
 #   check_package.sh BUILD_DIR
 set -uo pipefail
 
@@ -28,7 +29,7 @@ check() {
 }
 
 for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate mandoc xmllint setcap getcap \
-    setpriv readelf; do
+    setpriv readelf lintian appstreamcli; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/deps.sh installs it)"; exit 1; }
 done
 
@@ -49,10 +50,14 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] \
     || fail "Architecture is '$(field Architecture)'"
 [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@]+@[^\>]+\>$ ]] || fail "Maintainer is '$(field Maintainer)'"
+[[ $(field Maintainer) == *@localhost* ]] && fail "Maintainer has a local address: '$(field Maintainer)'"
 [ "$(field Section)" = electronics ] || fail "Section is '$(field Section)'"
 description=$(field Description)
 [ "$(wc -l <<<"$description")" -ge 2 ] && [ -n "$(head -1 <<<"$description")" ] \
     || fail "Description needs a summary and a longer text: '$description'"
+# Debian's policy: no line of the long description wider than 80 columns.
+long_lines=$(dpkg-deb -f "$deb" Description | awk 'length($0) > 80')
+[ -z "$long_lines" ] || fail "Description lines wider than 80 columns: $long_lines"
 # The package names in a relationship field, one a line, without versions.
 names() { field "$1" | sed 's/ *([^)]*)//g; s/ *, */\n/g'; }
 depends=$(names Depends)
@@ -63,8 +68,11 @@ for pkg in libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6; do
 done
 # A sanitizer runtime or a development package in Depends means the wrong tree was packaged.
 grep -Eq '^lib(asan|ubsan)|-dev$' <<<"$depends" && fail "Depends names $(field Depends)"
-names Recommends | grep -Fqx libcap2-bin \
-    || fail "Recommends does not name libcap2-bin: '$(field Recommends)'"
+# The form is laid out for Liberation Sans.
+grep -Fqx fonts-liberation2 <<<"$depends" || fail "Depends does not name fonts-liberation2"
+for pkg in libcap2-bin qt6-translations-l10n; do
+    names Recommends | grep -Fqx $pkg || fail "Recommends does not name $pkg: '$(field Recommends)'"
+done
 info=$(dpkg-deb -I "$deb")
 for script in postinst postrm; do
     grep -Eq "^ +[0-9]+ bytes, +[0-9]+ lines +\* +$script " <<<"$info" \
@@ -103,6 +111,32 @@ man=usr/share/man
 expect_mode $man/man1/tester-paralela.1.gz 644
 expect_mode $man/man1/tester-paralela-sim.1.gz 644
 expect_mode $man/man8/tester-paralela-habilitar-porta.8.gz 644
+doc=usr/share/doc/tester-paralela
+expect_mode $doc/copyright 644
+expect_mode $doc/changelog.gz 644
+# The changelog's latest entry is this version; the copyright file is machine-readable.
+version=$(field Version)
+head -1 < <(zcat "$root/$doc/changelog.gz") | grep -Fq "tester-paralela ($version) " \
+    || fail "changelog.gz does not begin with version $version: $(zcat "$root/$doc/changelog.gz" | head -1)"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    "$root/$doc/copyright" && grep -q '^License: GPL-3.0-or-later' "$root/$doc/copyright" \
+    || fail "copyright is not a machine-readable GPL-3.0-or-later file"
+metainfos=("$root"/usr/share/metainfo/*.metainfo.xml)
+if [ ${#metainfos[@]} -ne 1 ]; then
+    fail "${#metainfos[@]} AppStream metainfo files, not one"
+else
+    metainfo=${metainfos[0]}
+    check "appstreamcli validate --no-net $(basename "$metainfo")" \
+        appstreamcli validate --no-net "$metainfo"
+    id=$(xmllint --xpath 'string(/component/id)' "$metainfo")
+    [ "$(basename "$metainfo")" = "$id.metainfo.xml" ] || fail "metainfo file named after '$id'"
+    launchable=$(xmllint --xpath 'string(/component/launchable[@type="desktop-id"])' "$metainfo")
+    [ -f "$root/usr/share/applications/$launchable" ] \
+        || fail "metainfo launches '$launchable', which the package does not hold"
+    release=$(xmllint --xpath 'string(/component/releases/release[1]/@version)' "$metainfo")
+    [ "$release" = "$version" ] || fail "metainfo's latest release is '$release', not $version"
+    grep -q '<content_rating type="oars-1.1"' "$metainfo" || fail "metainfo has no content rating"
+fi
 
 for entry in "$root"/$apps/*.desktop; do
     name=$(basename "$entry")
@@ -111,13 +145,29 @@ for entry in "$root"/$apps/*.desktop; do
     [ -x "$root/usr/bin/$exec" ] || fail "$name: Exec=$exec is not in the package"
     iconName=$(sed -n 's/^Icon=//p' "$entry")
     [ "$iconName" = tester-paralela ] || fail "$name: Icon=$iconName is not the package's icon"
-    grep -q '^Name=.*[Pp]orta paralela' "$entry" || fail "$name: Name is not the Portuguese one"
+    # One language per locale: English by default, Brazilian Portuguese under pt_BR.
+    for key in Name Comment; do
+        grep -q "^$key=" "$entry" && grep -q "^$key\[pt_BR\]=" "$entry" \
+            || fail "$name: no $key and $key[pt_BR]"
+    done
+    grep -q '^Name\[pt_BR\]=.*porta paralela' "$entry" || fail "$name: Name[pt_BR] is not Portuguese"
 done
 check "the icon is well-formed SVG" xmllint --noout "$root/$icon"
 for page in "$root"/$man/man*/*.gz; do
     check "mandoc lint $(basename "$page")" \
         bash -c 'zcat "$1" | mandoc -T lint -W warning' _ "$page"
 done
+
+# lintian, as Debian's archive runs it: no error, and no warning that the package's overrides
+# (data/debian/lintian-overrides, each with its reason) do not explain.
+out=$(lintian --fail-on error,warning "$deb" 2>&1)
+rc=$?
+grep -v '^running with root privileges is not recommended!$' <<<"$out" | sed 's/^/    /'
+if [ $rc -ne 0 ]; then
+    fail "lintian: exit $rc"
+else
+    echo "ok: lintian, no error or unexplained warning"
+fi
 
 # No RUNPATH or RPATH: a library must never come from a folder relative to where the program
 # is started, in the package or in the build tree.
