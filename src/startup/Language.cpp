@@ -93,7 +93,7 @@ QString translate(const char* context, const char* source)
         return QCoreApplication::translate(context, source);
     const Translations& t = current();
     if (t.own) {
-        const QString text = t.own->translate(context, source);
+        QString text = t.own->translate(context, source);
         if (!text.isEmpty())
             return text;
     }
