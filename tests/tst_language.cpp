@@ -1,5 +1,6 @@
 // The programs' language follows the locale: Brazilian Portuguese under any Portuguese one,
 // English under the others, and Qt's own texts (the byte box's context menu) with it.
+#include "pins/PinLevels.h"
 #include "startup/Language.h"
 
 #include <QFile>
@@ -13,6 +14,7 @@ private slots:
     void testLocaleChoosesTheLanguage_data();
     void testLocaleChoosesTheLanguage();
     void testQtsOwnTextsFollow();
+    void testConnectorViewInPortuguese();
     void cleanup() { Language::choose(QLocale::c()); }
 };
 
@@ -51,6 +53,28 @@ void TestLanguage::testQtsOwnTextsFollow()
     QCOMPARE(QCoreApplication::translate("QLineEdit", "&Undo"), QStringLiteral("&Desfazer"));
     Language::choose(QLocale::c());
     QCOMPARE(QCoreApplication::translate("QLineEdit", "&Undo"), QStringLiteral("&Undo"));
+}
+
+// The connector view's texts that the README quotes, as a Brazilian user reads them.
+void TestLanguage::testConnectorViewInPortuguese()
+{
+    Language::choose(QLocale(QStringLiteral("pt_BR")));
+    Language::install();
+    QCOMPARE(QCoreApplication::translate("PinView", "DB-25 connector"),
+             QStringLiteral("Conector DB-25"));
+    PinLevels levels;
+    levels.everRead = false;
+    QCOMPARE(levels.explanation(), QStringLiteral("Nada foi lido da porta ainda."));
+    levels.everRead = true;
+    levels.mismatched.fill(false);
+    for (int i = 0; i < 8; ++i)
+        levels.mismatched[std::size_t(i)] = true;
+    QCOMPARE(levels.explanation(),
+             QStringLiteral("D0–D7 não seguem o registrador: porta em modo de entrada?"));
+    levels.mismatched.fill(false);
+    levels.mismatched[3] = true;
+    QCOMPARE(levels.explanation(),
+             QStringLiteral("D3 não segue o registrador: porta em modo de entrada?"));
 }
 
 QTEST_GUILESS_MAIN(TestLanguage)
