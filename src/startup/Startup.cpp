@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 
@@ -22,6 +23,9 @@ Startup::Startup(int& argc, char** argv, const Program& program)
     // A reader that goes away fails its recording, which is said and changes the exit status;
     // it does not end the program.
     std::signal(SIGPIPE, SIG_IGN);
+    // The system's reasons (strerror) in the user's language as well, where the C library has
+    // it, from the start: QApplication would set the whole locale only later.
+    std::setlocale(LC_MESSAGES, "");
     Language::choose();
     m_options = CommandLine::parse(argc, argv, program.options);
     if (m_options.error.isEmpty() && program.check)
