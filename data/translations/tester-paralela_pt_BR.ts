@@ -38,6 +38,33 @@ entrada</translation>
         <comment>input low</comment>
         <translation>baixa</translation>
     </message>
+    <message>
+        <source>Pin %1 is wired by the plug to pin %2, which drives it: a click does not switch it.</source>
+        <translation>O pino %1 está ligado pelo plugue ao pino %2, que o controla: um clique não o alterna.</translation>
+    </message>
+</context>
+<context>
+    <name>LoopbackPlug</name>
+    <message>
+        <source>unknown plug &quot;%1&quot;: give %2, or output-input pairs such as 2-15,3-13</source>
+        <translation>plugue desconhecido &quot;%1&quot;: indique %2, ou pares saída-entrada como 2-15,3-13</translation>
+    </message>
+    <message>
+        <source>bad pair &quot;%1&quot;: a pair is an output pin, a dash and an input pin, such as 2-15</source>
+        <translation>par inválido &quot;%1&quot;: um par é um pino de saída, um hífen e um pino de entrada, como 2-15</translation>
+    </message>
+    <message>
+        <source>bad pair &quot;%1&quot;: pin %2 is no output (the outputs are pins 1 to 9, 14, 16 and 17)</source>
+        <translation>par inválido &quot;%1&quot;: o pino %2 não é uma saída (as saídas são os pinos 1 a 9, 14, 16 e 17)</translation>
+    </message>
+    <message>
+        <source>bad pair &quot;%1&quot;: pin %2 is no input (the inputs are pins 10, 11, 12, 13 and 15)</source>
+        <translation>par inválido &quot;%1&quot;: o pino %2 não é uma entrada (as entradas são os pinos 10, 11, 12, 13 e 15)</translation>
+    </message>
+    <message>
+        <source>bad pair &quot;%1&quot;: input %2 is already wired to pin %3</source>
+        <translation>par inválido &quot;%1&quot;: a entrada %2 já está ligada ao pino %3</translation>
+    </message>
 </context>
 <context>
     <name>Options</name>
@@ -148,26 +175,80 @@ também valem.
 </translation>
     </message>
     <message>
+        <source>--self-test opens no window and takes no --pins</source>
+        <translation>--self-test não abre janela e não aceita --pins</translation>
+    </message>
+    <message>
+        <source>--self-test needs a plug: norton, checkit or output-input pairs such as 2-15,3-13</source>
+        <translation>--self-test precisa de um plugue: norton, checkit ou pares saída-entrada como 2-15,3-13</translation>
+    </message>
+    <message>
+        <source>test the port with a loopback plug, without opening the
+window: norton (2-15,3-13,4-12,5-10,6-11), checkit
+(1-13,14-12,16-10,17-11,2-15) or the plug&apos;s own
+output-input pairs, such as 2-15,3-13; prints one line
+per connection and a verdict</source>
+        <translation>testa a porta com um plugue de loopback, sem abrir a
+janela: norton (2-15,3-13,4-12,5-10,6-11), checkit
+(1-13,14-12,16-10,17-11,2-15) ou os próprios pares
+saída-entrada do plugue, como 2-15,3-13; imprime uma
+linha por ligação e um veredito</translation>
+    </message>
+    <message>
         <source>Exit status:
   0      the window was closed and every recording is complete; or --help,
-         --version or --list-ports printed
+         --version or --list-ports printed; or every connection of
+         --self-test followed
   1      the process&apos;s capabilities could not be given up, or standard output
-         could not be written
-  2      the command line was refused or an output file could not be opened
+         could not be written; or a connection of --self-test failed, or no
+         plug was found
+  2      the command line was refused (an unknown plug or a bad pair
+         included) or an output file could not be opened
   3      a recording stopped before the end (said on standard error)
+  4      --self-test could not use the port (the reason and the remedy on
+         standard error)
   128+N  ended by signal N, every recording complete: 129 SIGHUP, 130 SIGINT,
          143 SIGTERM
 </source>
         <translation>Código de saída:
   0      a janela foi fechada e todas as gravações estão completas; ou --help,
-         --version ou --list-ports imprimiu
+         --version ou --list-ports imprimiu; ou todas as ligações de
+         --self-test seguiram
   1      as capacidades do processo não puderam ser abandonadas, ou a saída
-         padrão não pôde ser escrita
-  2      a linha de comando foi recusada ou um arquivo de saída não pôde ser aberto
+         padrão não pôde ser escrita; ou uma ligação de --self-test falhou, ou
+         nenhum plugue foi encontrado
+  2      a linha de comando foi recusada (inclusive um plugue desconhecido ou um
+         par inválido) ou um arquivo de saída não pôde ser aberto
   3      uma gravação parou antes do fim (dito na saída de erro padrão)
+  4      --self-test não pôde usar a porta (o motivo e a solução na saída de
+         erro padrão)
   128+N  encerrado pelo sinal N, todas as gravações completas: 129 SIGHUP,
          130 SIGINT, 143 SIGTERM
 </translation>
+    </message>
+    <message>
+        <source>--plug needs a plug: norton, checkit or output-input pairs such as 2-15,3-13</source>
+        <translation>--plug precisa de um plugue: norton, checkit ou pares saída-entrada como 2-15,3-13</translation>
+    </message>
+    <message>
+        <source>fit the simulated port with a loopback plug, named or
+given as for --self-test: its inputs follow the outputs
+wired to them</source>
+        <translation>encaixa na porta simulada um plugue de loopback, pelo
+nome ou dado como em --self-test: suas entradas seguem
+as saídas ligadas a elas</translation>
+    </message>
+    <message>
+        <source>--plug-fault needs an input and a fault, such as 13=low</source>
+        <translation>--plug-fault precisa de uma entrada e de um defeito, como 13=low</translation>
+    </message>
+    <message>
+        <source>make input PIN (10, 11, 12, 13, 15) of the plug faulty:
+high or low (stuck), open (reads high, as an unconnected
+input does) or inverted; may be given again</source>
+        <translation>torna defeituosa a entrada PIN (10, 11, 12, 13, 15) do
+plugue: high ou low (presa), open (lê alto, como uma
+entrada desligada) ou inverted; pode ser repetida</translation>
     </message>
 </context>
 <context>
@@ -253,6 +334,33 @@ também valem.
     <message>
         <source>DB-25 connector</source>
         <translation>Conector DB-25</translation>
+    </message>
+    <message>
+        <source>Loopback &amp;plug:</source>
+        <translation>&amp;Plugue de loopback:</translation>
+    </message>
+    <message>
+        <source>norton, checkit, or the plug&apos;s own output-input pairs, such as 2-15,3-13</source>
+        <translation>norton, checkit, ou os próprios pares saída-entrada do plugue, como 2-15,3-13</translation>
+    </message>
+    <message>
+        <source>Loopback plug</source>
+        <translation>Plugue de loopback</translation>
+    </message>
+    <message>
+        <source>&amp;Run self-test</source>
+        <translation>&amp;Executar autoteste</translation>
+    </message>
+    <message>
+        <source>Walks a one and a zero over the plug&apos;s outputs and checks that each input follows; the port is put back afterwards</source>
+        <translation>Passa um um e um zero pelas saídas do plugue e verifica que cada entrada segue; depois a porta volta ao que era</translation>
+    </message>
+</context>
+<context>
+    <name>PlugFault</name>
+    <message>
+        <source>bad plug fault &quot;%1&quot;: give an input pin (10, 11, 12, 13 or 15), =, and high, low, open or inverted, such as 13=low</source>
+        <translation>defeito de plugue inválido &quot;%1&quot;: indique um pino de entrada (10, 11, 12, 13 ou 15), = e high, low, open ou inverted, como 13=low</translation>
     </message>
 </context>
 <context>
@@ -345,6 +453,65 @@ também valem.
     </message>
 </context>
 <context>
+    <name>SelfTestReport</name>
+    <message>
+        <source>pin %1 (%2)</source>
+        <translation>pino %1 (%2)</translation>
+    </message>
+    <message>
+        <source>pin %1</source>
+        <translation>pino %1</translation>
+    </message>
+    <message>
+        <source>follows</source>
+        <translation>segue</translation>
+    </message>
+    <message>
+        <source>stuck high</source>
+        <translation>preso em alto</translation>
+    </message>
+    <message>
+        <source>stuck low</source>
+        <translation>preso em baixo</translation>
+    </message>
+    <message>
+        <source>follows %1 instead: miswired or shorted</source>
+        <translation>segue %1 em vez disso: ligação errada ou curto-circuito</translation>
+    </message>
+    <message>
+        <source>follows inverted</source>
+        <translation>segue invertido</translation>
+    </message>
+    <message>
+        <source>unsteady: its reads differ (a loose wire or a floating input)</source>
+        <translation>instável: suas leituras diferem (um fio solto ou uma entrada flutuante)</translation>
+    </message>
+    <message>
+        <source>moves, but follows no output of the plug</source>
+        <translation>muda, mas não segue nenhuma saída do plugue</translation>
+    </message>
+    <message>
+        <source>%1 → %2: %3</source>
+        <translation>%1 → %2: %3</translation>
+    </message>
+    <message>
+        <source>not tested by this plug: pins %1</source>
+        <translation>não testados por este plugue: pinos %1</translation>
+    </message>
+    <message>
+        <source>no plug found: no input follows any output (is the %1 plug fitted?)</source>
+        <translation>nenhum plugue encontrado: nenhuma entrada segue nenhuma saída (o plugue %1 está encaixado?)</translation>
+    </message>
+    <message>
+        <source>passed: all %1 connections follow</source>
+        <translation>aprovado: todas as %1 ligações seguem</translation>
+    </message>
+    <message>
+        <source>FAILED: %1 of %2 connections do not follow</source>
+        <translation>FALHOU: %1 de %2 ligações não seguem</translation>
+    </message>
+</context>
+<context>
     <name>Startup</name>
     <message>
         <source>Tests a PC&apos;s parallel port with LEDs wired to its pins.</source>
@@ -362,15 +529,6 @@ gravações do testador guardam os registradores da porta como lidos de volta
 após cada escrita.
 
 </translation>
-    </message>
-    <message>
-        <source>The parallel port tester on a simulated port at 0x378, with a window that shows
-the DB-25 connector&apos;s pins and their timeline over the last 10 seconds. A click
-on a status input (pins 10, 11, 12, 13, 15) switches it high or low.</source>
-        <translation>O testador de porta paralela sobre uma porta simulada em 0x378, com uma janela
-que mostra os pinos do conector DB-25 e sua linha do tempo nos últimos 10
-segundos. Um clique em uma entrada de estado (pinos 10, 11, 12, 13, 15) a
-alterna entre alta e baixa.</translation>
     </message>
     <message>
         <source>Try &apos;%1 --help&apos;.</source>
@@ -397,6 +555,16 @@ janela como &quot;Sair&quot; faz, inclusive as caixas de mensagem abertas, e as 
 recebem o seu fim.
 
 </translation>
+    </message>
+    <message>
+        <source>The parallel port tester on a simulated port at 0x378, with a window that shows
+the DB-25 connector&apos;s pins and their timeline over the last 10 seconds. A click
+on a status input (pins 10, 11, 12, 13, 15) switches it high or low, unless a
+plug drives it.</source>
+        <translation>O testador de porta paralela sobre uma porta simulada em 0x378, com uma janela
+que mostra os pinos do conector DB-25 e sua linha do tempo nos últimos 10
+segundos. Um clique em uma entrada de estado (pinos 10, 11, 12, 13, 15) a
+alterna entre alta e baixa, a menos que um plugue a controle.</translation>
     </message>
 </context>
 <context>
@@ -442,6 +610,17 @@ recebem o seu fim.
     </message>
 </context>
 <context>
+    <name>WindowSelfTest</name>
+    <message>
+        <source>The self-test cannot run while the running light is on: stop the effect first.</source>
+        <translation>O autoteste não pode rodar enquanto a luz corrida está ligada: pare o efeito primeiro.</translation>
+    </message>
+    <message>
+        <source>The self-test cannot run: the port refused access.</source>
+        <translation>O autoteste não pode rodar: a porta recusou o acesso.</translation>
+    </message>
+</context>
+<context>
     <name>main</name>
     <message>
         <source>cannot start the launcher of programs: %1; stopping</source>
@@ -454,6 +633,10 @@ recebem o seu fim.
     <message>
         <source>cannot forbid starting programs with the port grant: %1; stopping</source>
         <translation>não é possível proibir iniciar programas com a permissão da porta: %1; parando</translation>
+    </message>
+    <message>
+        <source>the port refused access</source>
+        <translation>a porta recusou o acesso</translation>
     </message>
 </context>
 </TS>

@@ -16,16 +16,18 @@ namespace {
 
 const std::array<OptionRow, 2> SimulatorOptions{{
     {"--plug", nullptr, "PLUG", nullptr, &Options::plug,
-     "--plug needs a plug: norton, checkit or output-input pairs such as 2-15,3-13",
+     QT_TRANSLATE_NOOP("Options", "--plug needs a plug: norton, checkit or output-input pairs "
+                                  "such as 2-15,3-13"),
      LoopbackPlug::refusal,
-     "fit the simulated port with a loopback plug, named or\n"
-     "given as for --self-test: its inputs follow the outputs\n"
-     "wired to them"},
+     QT_TRANSLATE_NOOP("Options", "fit the simulated port with a loopback plug, named or\n"
+                                  "given as for --self-test: its inputs follow the outputs\n"
+                                  "wired to them")},
     {"--plug-fault", nullptr, "PIN=KIND", nullptr, nullptr,
-     "--plug-fault needs an input and a fault, such as 13=low", PlugFault::refusal,
-     "make input PIN (10, 11, 12, 13, 15) of the plug faulty:\n"
-     "high or low (stuck), open (reads high, as an unconnected\n"
-     "input does) or inverted; may be given again",
+     QT_TRANSLATE_NOOP("Options", "--plug-fault needs an input and a fault, such as 13=low"),
+     PlugFault::refusal,
+     QT_TRANSLATE_NOOP("Options", "make input PIN (10, 11, 12, 13, 15) of the plug faulty:\n"
+                                  "high or low (stuck), open (reads high, as an unconnected\n"
+                                  "input does) or inverted; may be given again"),
      &Options::plugFaults},
 }};
 

@@ -55,6 +55,7 @@ def complete(lupdate, source_dir):
             sources = sorted(glob.glob(os.path.join(source_dir, "src", "**", "*.cpp"), recursive=True)
                              + glob.glob(os.path.join(source_dir, "src", "**", "*.h"), recursive=True))
             result = subprocess.run([lupdate, "-silent", "-locations", "none", "-no-ui-lines",
+                                     "-I", os.path.join(source_dir, "src"),
                                      *sources, "-ts", copy], capture_output=True, text=True)
             if result.returncode != 0:
                 fail("lupdate failed on %s: %s" % (name, result.stderr))
