@@ -11,9 +11,11 @@
 #include <QApplication>
 #include <QDialog>
 
+#include <array>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <vector>
 
 Startup::Startup(int& argc, char** argv, const Program& program)
     : m_argc(argc)
@@ -27,10 +29,24 @@ Startup::Startup(int& argc, char** argv, const Program& program)
     // it, from the start: QApplication would set the whole locale only later.
     std::setlocale(LC_MESSAGES, "");
     Language::choose();
+    const std::vector<char*> given(argv, argv + argc + 1);
     m_options = CommandLine::parse(argc, argv, program.options);
     if (m_options.error.isEmpty() && program.check)
         m_options.error = program.check(m_options);
     if (!m_options.error.isEmpty()) {
+        // Some checks (a plug's pairs) are made below this library and translated through the
+        // application's translators, which need an application: the refused command line is
+        // read again inside a core application that exists only to say why, as the program
+        // ends here.
+        std::vector<char*> again = given;
+        int count = int(again.size()) - 1;
+        int appCount = 1;
+        std::array<char*, 2> appArguments{given[0], nullptr};
+        const QCoreApplication app(appCount, appArguments.data());
+        Language::install();
+        m_options.error = CommandLine::parse(count, again.data(), program.options).error;
+        if (m_options.error.isEmpty() && program.check)
+            m_options.error = program.check(m_options);
         const QString name = QLatin1String(program.name);
         const QString tryHelp = Language::translate("Startup", "Try '%1 --help'.").arg(name);
         std::fprintf(stderr, "%s: %s\n%s\n", program.name,
@@ -105,6 +121,7 @@ int Startup::runWithoutWindow(const Job& job)
         return ExitStatus::CommandLine;
     // Qt's options stay in the arguments; a core application leaves them alone.
     QCoreApplication app(m_argc, m_argv);
+    Language::install();
     m_signals.listen();
     m_signals.poll();
     const int status = m_signals.caught() ? ExitStatus::Closed : job(trace.get(), vcd.get());

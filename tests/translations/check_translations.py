@@ -6,9 +6,9 @@
       up to date with the sources: lupdate, run over src/ into a copy, finds no text that the
       .ts lacks and none that the sources no longer have.
   check_translations.py language TESTER SIMULATOR
-      Both programs' --help and a refused option's message on standard error are Brazilian
-      Portuguese under a Portuguese locale and English under any other, from the locale's
-      environment alone (no generated glibc locale is needed: Qt reads LANG, LC_ALL...)."""
+      Both programs' --help and a refused option's and plug's message on standard error are
+      Brazilian Portuguese under a Portuguese locale and English under any other, from the
+      locale's environment alone (no generated glibc locale is needed: Qt reads LANG, LC_ALL...)."""
 
 import glob
 import os
@@ -110,6 +110,14 @@ def language(programs):
             if said.returncode != 2 or said.stderr != refused % (name, name):
                 fail("%s: a refused option said %r (status %d), expected %r"
                      % (what, said.stderr, said.returncode, refused % (name, name)))
+            # A refusal made below the start-up (a plug's check), translated there too.
+            plug = subprocess.run([program, "--self-test", "no-such-plug"], env=env,
+                                  capture_output=True, text=True, timeout=30)
+            expected = "%s: %s \"no-such-plug\"" % (
+                name, "plugue desconhecido" if portuguese else "unknown plug")
+            if plug.returncode != 2 or not plug.stderr.startswith(expected):
+                fail("%s: an unknown plug said %r (status %d), expected %r..."
+                     % (what, plug.stderr, plug.returncode, expected))
     if not failures:
         print("ok: both programs speak the locale's language")
 
