@@ -13,6 +13,10 @@ private slots:
     void testLevelsFromRegisters();
     void testNames_data();
     void testNames();
+    void testRegistersAsText_data();
+    void testRegistersAsText();
+    void testUnreadRegisterIsNeverCompared_data();
+    void testUnreadRegisterIsNeverCompared();
 };
 
 void TestPinLevels::testLevelsFromRegisters_data()
@@ -24,8 +28,8 @@ void TestPinLevels::testLevelsFromRegisters_data()
 
     // Register values as the PC's port documents them, not as any table here spells them:
     // control bits 0, 1 and 3 and status bit 7 (Busy) are inverted at the connector.
-    const int idleControl = 0x0B;   // all four control pins low
-    const int lowInputs = 0x87;     // all five status pins low
+    const int idleControl = 0x0B; // all four control pins low
+    const int lowInputs = 0x87;   // all five status pins low
     QTest::newRow("idle, inputs low") << 0x00 << lowInputs << idleControl << QList<int>{};
     QTest::newRow("nothing attached: inputs high")
         << 0x00 << 0x7F << idleControl << QList<int>{10, 11, 12, 13, 15};
@@ -54,9 +58,8 @@ void TestPinLevels::testLevelsFromRegisters()
     QFETCH(int, control);
     QFETCH(QList<int>, high);
 
-    const PinLevels levels =
-        levelsFromRegisters({quint8(data), quint8(status), quint8(control)}, std::nullopt,
-                            std::nullopt);
+    const PinLevels levels = levelsFromRegisters({quint8(data), quint8(status), quint8(control)},
+                                                 std::nullopt, std::nullopt);
     QList<int> seen;
     for (int pin = 0; pin <= 26; ++pin) {
         if (levels.level(pin))
@@ -100,6 +103,73 @@ void TestPinLevels::testNames()
     QCOMPARE(PinLevels::wireName(pin), wire);
     QCOMPARE(PinLevels::signal(pin), wire.section('_', 1));
     QCOMPARE(PinLevels::signal(26), QString());
+}
+
+void TestPinLevels::testRegistersAsText_data()
+{
+    QTest::addColumn<int>("data");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("dataText");
+    QTest::addColumn<QString>("statusText");
+
+    QTest::newRow("idle, nothing attached")
+        << 0x00 << 0x7F << "Data 0x378 = 0x00 (pin 9=0 8=0 7=0 6=0 5=0 4=0 3=0 2=0)"
+        << "Status 0x379 = 0x7F (pin 11=0 10=1 12=1 13=1 15=1)";
+    QTest::newRow("each bit at its pin")
+        << 0x81 << 0x88 << "Data 0x378 = 0x81 (pin 9=1 8=0 7=0 6=0 5=0 4=0 3=0 2=1)"
+        << "Status 0x379 = 0x88 (pin 11=1 10=0 12=0 13=0 15=1)";
+    // The number is the register's: bits 0-2, which no pin has, count in it and nowhere else.
+    QTest::newRow("unused status bits")
+        << 0xFF << 0x07 << "Data 0x378 = 0xFF (pin 9=1 8=1 7=1 6=1 5=1 4=1 3=1 2=1)"
+        << "Status 0x379 = 0x07 (pin 11=0 10=0 12=0 13=0 15=0)";
+}
+
+void TestPinLevels::testRegistersAsText()
+{
+    QFETCH(int, data);
+    QFETCH(int, status);
+    QFETCH(QString, dataText);
+    QFETCH(QString, statusText);
+    const PinLevels levels =
+        levelsFromRegisters({quint8(data), quint8(status), 0x0B}, std::nullopt, std::nullopt);
+    QCOMPARE(levels.dataText(), dataText);
+    QCOMPARE(levels.statusText(), statusText);
+}
+
+void TestPinLevels::testUnreadRegisterIsNeverCompared_data()
+{
+    QTest::addColumn<bool>("dataRead");
+    QTest::addColumn<bool>("controlRead");
+    QTest::addColumn<QList<int>>("mismatched");
+    QTest::addColumn<QList<int>>("asWritten");
+
+    // Written: data 0x00, control 0x0B (all low); read: data 0x01, control 0x04 (all high).
+    QTest::newRow("both read") << true << true << QList<int>{2, 1, 14, 16, 17} << QList<int>{};
+    QTest::newRow("control not read (ppdev)")
+        << true << false << QList<int>{2} << QList<int>{1, 14, 16, 17};
+    QTest::newRow("data not read")
+        << false << true << QList<int>{1, 14, 16, 17} << QList<int>{2, 3, 4, 5, 6, 7, 8, 9};
+}
+
+void TestPinLevels::testUnreadRegisterIsNeverCompared()
+{
+    QFETCH(bool, dataRead);
+    QFETCH(bool, controlRead);
+    QFETCH(QList<int>, mismatched);
+    QFETCH(QList<int>, asWritten);
+    const PinLevels levels = levelsFromRegisters({0x01, 0x7F, 0x04}, quint8(0x00), quint8(0x0B),
+                                                 {dataRead, controlRead});
+    QList<int> seenMismatched;
+    QList<int> seenAsWritten;
+    for (int pin : ParallelPort::OutputPins) {
+        if (levels.isMismatched(pin))
+            seenMismatched << pin;
+        if (levels.isAsWritten(pin))
+            seenAsWritten << pin;
+    }
+    QCOMPARE(seenMismatched, mismatched);
+    QCOMPARE(seenAsWritten, asWritten);
+    QCOMPARE(levels.readBackNote().isEmpty(), asWritten.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestPinLevels)

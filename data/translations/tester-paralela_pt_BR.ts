@@ -328,6 +328,22 @@ entrada desligada) ou inverted; pode ser repetida</translation>
         <source>%1 do not follow their register: %2</source>
         <translation>%1 não seguem o registrador: %2</translation>
     </message>
+    <message>
+        <source>Pins %1 show what was written (dashed ring): through ppdev the control register reads back the driver&apos;s copy, not the port. Only a loopback plug (the self-test) proves that they move.</source>
+        <translation>Os pinos %1 mostram o que foi escrito (anel tracejado): pelo ppdev, o registrador de controle é lido da cópia do driver, não da porta. Só um plugue de loopback (o autoteste) prova que eles se movem.</translation>
+    </message>
+    <message>
+        <source>Pins %1 show what was written (dashed ring): the port cannot read them back. Only a loopback plug (the self-test) proves that they move.</source>
+        <translation>Os pinos %1 mostram o que foi escrito (anel tracejado): a porta não consegue lê-los de volta. Só um plugue de loopback (o autoteste) prova que eles se movem.</translation>
+    </message>
+    <message>
+        <source>Status 0x379 = %1 (pin %2)</source>
+        <translation>Status 0x379 = %1 (pino %2)</translation>
+    </message>
+    <message>
+        <source>Data 0x378 = %1 (pin %2)</source>
+        <translation>Dados 0x378 = %1 (pino %2)</translation>
+    </message>
 </context>
 <context>
     <name>PinView</name>
@@ -354,6 +370,10 @@ entrada desligada) ou inverted; pode ser repetida</translation>
     <message>
         <source>Walks a one and a zero over the plug&apos;s outputs and checks that each input follows; the port is put back afterwards</source>
         <translation>Passa um um e um zero pelas saídas do plugue e verifica que cada entrada segue; depois a porta volta ao que era</translation>
+    </message>
+    <message>
+        <source>The registers as the port reads them, each bit from bit 7 down beside its pin. Busy (pin 11) reads 0 while the pin is high.</source>
+        <translation>Os registradores como a porta os lê, cada bit, do bit 7 para baixo, ao lado do seu pino. Busy (pino 11) é lido como 0 enquanto o pino está em nível alto.</translation>
     </message>
 </context>
 <context>

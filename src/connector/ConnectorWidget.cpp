@@ -168,6 +168,34 @@ void ConnectorWidget::setMismatched(const PinLevels::Outputs& mismatched)
         update(changed);
 }
 
+void ConnectorWidget::setAsWritten(const PinLevels::Outputs& asWritten)
+{
+    QRegion changed;
+    for (int i = 0; i < PinLevels::OutputCount; ++i) {
+        if (asWritten[std::size_t(i)] != m_asWritten[std::size_t(i)])
+            changed += glowRect(OutputPins[std::size_t(i)]);
+    }
+    m_asWritten = asWritten;
+    if (!changed.isEmpty())
+        update(changed);
+}
+
+void ConnectorWidget::paintAsWritten(QPainter& p, const QRegion& exposed) const
+{
+    // Dashed, in the shell's grey: the level is the one written, the port not having read it.
+    for (int i = 0; i < PinLevels::OutputCount; ++i) {
+        if (!m_asWritten[std::size_t(i)] || m_mismatched[std::size_t(i)] ||
+            !exposed.intersects(glowRect(OutputPins[i])))
+            continue;
+        p.setRenderHint(QPainter::Antialiasing);
+        QPen pen(QColor(AsWrittenColor), 1.5);
+        pen.setDashPattern({3, 3});
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(ConnectorGeometry::pinCentre(OutputPins[i]), MismatchRadius, MismatchRadius);
+    }
+}
+
 void ConnectorWidget::setInputsSwitchable(bool switchable)
 {
     if (switchable == m_switchable)
@@ -323,6 +351,7 @@ void ConnectorWidget::paintEvent(QPaintEvent* event)
         if (exposed.intersects(circle))
             p.drawPixmap(circle.topLeft(), m_levels[i] ? m_highPin : m_lowPin);
     }
+    paintAsWritten(p, exposed);
     for (int i = 0; i < PinLevels::OutputCount; ++i) {
         if (!m_mismatched[std::size_t(i)] || !exposed.intersects(glowRect(OutputPins[i])))
             continue;

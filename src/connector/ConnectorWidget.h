@@ -15,7 +15,8 @@ class QPainter;
  * The drawing of the port's female DB-25 connector: the twelve output pins lit when high and
  * dark when low, each with its signal name; the five status inputs light blue when high and
  * dark blue when low; ground marked as such. An output that does not follow its register is
- * ringed. Where the inputs are switches, a click on one asks for it to be flipped.
+ * ringed. An output that the port cannot read back, and so shows as written, has a dashed
+ * ring. Where the inputs are switches, a click on one asks for it to be flipped.
  */
 class ConnectorWidget : public QWidget {
     Q_OBJECT
@@ -29,6 +30,7 @@ public:
     static constexpr QRgb MismatchColor = 0xffffd24a;  ///< the ring of an output astray
     /// The ring's radius: around the pin, inside its glow.
     static constexpr int MismatchRadius = 15;
+    static constexpr QRgb AsWrittenColor = 0xffb8bcc4; ///< the dashed ring of an output not read
 
     explicit ConnectorWidget(QWidget* parent = nullptr);
 
@@ -43,6 +45,10 @@ public:
     /// Rings the outputs flagged in @p mismatched.
     void setMismatched(const PinLevels::Outputs& mismatched);
     const PinLevels::Outputs& mismatched() const { return m_mismatched; }
+
+    /// Marks the outputs flagged in @p asWritten as shown as written, not read back.
+    void setAsWritten(const PinLevels::Outputs& asWritten);
+    const PinLevels::Outputs& asWritten() const { return m_asWritten; }
 
     /// Whether a click on an input pin asks for it to be flipped. Default false.
     void setInputsSwitchable(bool switchable);
@@ -103,6 +109,8 @@ private:
     void renderSprites(qreal ratio);
     /// Shell, numbers, names, legend: everything the levels leave alone, where @p exposed.
     void paintBackground(QPainter& p, const QRect& exposed);
+    /// The dashed rings of the outputs shown as written, where @p exposed.
+    void paintAsWritten(QPainter& p, const QRegion& exposed) const;
     /// What the colours stand for, in @p legend.
     void paintLegend(QPainter& p, const QRectF& legend) const;
     /// The plug's wires and the self-test's rings, over everything else.
@@ -117,6 +125,7 @@ private:
     PinLevels::Outputs m_levels{};
     PinLevels::Inputs m_inputs{};
     PinLevels::Outputs m_mismatched{};
+    PinLevels::Outputs m_asWritten{};
     bool m_switchable = false;
     std::vector<LoopbackPlug::Wire> m_plugWires;
     std::vector<TestMark> m_testMarks;

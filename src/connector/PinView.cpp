@@ -57,6 +57,7 @@ PinView::PinView(PinSource& source, QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(m_connector, 0, Qt::AlignHCenter);
     layout->addWidget(m_explanation, 0, Qt::AlignHCenter);
+    addReadBackLines(*layout, source.levels());
     layout->addWidget(m_timeline, 1);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -120,8 +121,67 @@ void PinView::display(const PinLevels& levels)
     const QString explanation = levels.explanation();
     if (explanation != m_explanation->text())
         m_explanation->setText(explanation);
+    showReadBack(levels);
     if (m_history.record(levels.timeUs / 1000, levels.outputs))
         m_timeline->changed();
+}
+
+void PinView::addReadBackLines(QVBoxLayout& layout, const PinLevels& levels)
+{
+    const auto line = [&](const QString& name) {
+        auto* label = new QLabel(this);
+        label->setObjectName(name);
+        label->setTextFormat(Qt::PlainText);
+        label->setPalette(m_explanation->palette());
+        label->setAutoFillBackground(true);
+        label->setContentsMargins(8, 0, 8, 4);
+        label->setFixedWidth(m_connector->width());
+        layout.addWidget(label, 0, Qt::AlignHCenter);
+        return label;
+    };
+    // The numbers in a fixed font, so that the two lines stand bit under bit.
+    m_registers = line(QStringLiteral("registers"));
+    QFont fixed(QStringLiteral("monospace"));
+    fixed.setStyleHint(QFont::Monospace);
+    fixed.setPixelSize(m_explanation->fontInfo().pixelSize());
+    m_registers->setFont(fixed);
+    m_registers->setFixedHeight(2 * m_registers->fontMetrics().height() + 6);
+    m_registers->setToolTip(tr("The registers as the port reads them, each bit from bit 7 down "
+                               "beside its pin. Busy (pin 11) reads 0 while the pin is high."));
+    // Whether the port reads every output back is the backend's to say, once for good: the
+    // note takes its room only where it has something to say.
+    m_readBackNote = line(QStringLiteral("readBackNote"));
+    m_readBackNote->setWordWrap(true);
+    const QString note = levels.readBackNote();
+    m_readBackNote->setText(note);
+    m_readBackNote->setVisible(!note.isEmpty());
+    // As high as its lines: a wrapped label would leave the layout to guess.
+    const QMargins margins = m_readBackNote->contentsMargins();
+    const QRect lines = m_readBackNote->fontMetrics().boundingRect(
+        QRect(0, 0, m_connector->width() - margins.left() - margins.right(), 1000),
+        Qt::TextWordWrap, note);
+    m_readBackNote->setFixedHeight(lines.height() + margins.top() + margins.bottom());
+}
+
+void PinView::showReadBack(const PinLevels& levels)
+{
+    m_connector->setAsWritten(levels.asWritten);
+    const QString registers = levels.dataText() + QLatin1Char('\n') + levels.statusText();
+    if (registers != m_registers->text())
+        m_registers->setText(registers);
+    const QString note = levels.readBackNote();
+    if (note != m_readBackNote->text())
+        m_readBackNote->setText(note);
+}
+
+QString PinView::registersText() const
+{
+    return m_registers->text();
+}
+
+QString PinView::readBackNote() const
+{
+    return m_readBackNote->text();
 }
 
 void PinView::watch(bool shown)

@@ -13,13 +13,15 @@ class QPushButton;
 class PinSource;
 class QAction;
 class QLabel;
+class QVBoxLayout;
 struct PinLevels;
 class TimelineWidget;
 
 /**
  * The window "Conector DB-25": the connector's pins as the port has them, a line that says
- * which outputs do not follow their register, and below it the outputs' timeline over the
- * last ten seconds.
+ * which outputs do not follow their register, the data and status registers as numbers, a
+ * note on the outputs that the port cannot read back (shown as written), and below it the
+ * outputs' timeline over the last ten seconds.
  *
  * The levels come from a pin source alone (the port model, or a real port read back); the
  * tester window's indicators play no part, so where the two disagree (as during the
@@ -48,6 +50,10 @@ public:
     bool shownLevel(int pin) const;
     /// The explanation shown under the connector; empty when every output follows.
     QString explanation() const;
+    /// The data and status registers as read, one line each.
+    QString registersText() const;
+    /// The note on the outputs shown as written; empty when the port reads every output back.
+    QString readBackNote() const;
 
     /// Runs the self-test with a plug and says what came of it.
     using SelfTestRunner = std::function<SelfTest::Outcome(const LoopbackPlug& plug)>;
@@ -76,6 +82,9 @@ protected:
 
 private:
     void display(const PinLevels& levels);
+    /// The registers' line and the read-back note, under the explanation.
+    void addReadBackLines(QVBoxLayout& layout, const PinLevels& levels);
+    void showReadBack(const PinLevels& levels);
     void watch(bool shown);
     qint64 nowMs() const;
     void showSelfTest(const SelfTest::Outcome& outcome);
@@ -84,6 +93,8 @@ private:
     PinHistory m_history;
     ConnectorWidget* m_connector;
     QLabel* m_explanation;
+    QLabel* m_registers = nullptr;
+    QLabel* m_readBackNote = nullptr;
     TimelineWidget* m_timeline;
     QAction* m_showAgain = nullptr;
     SelfTestRunner m_selfTestRunner;

@@ -5,6 +5,10 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <algorithm>
+#include <functional>
+#include <span>
+
 using namespace ParallelPort;
 
 namespace {
@@ -15,6 +19,7 @@ constexpr quint8 ControlPinBits = 0x0F;
 bool PinLevels::sameAs(const PinLevels& other) const
 {
     return outputs == other.outputs && inputs == other.inputs && mismatched == other.mismatched &&
+           asWritten == other.asWritten && registers == other.registers &&
            readable == other.readable && everRead == other.everRead;
 }
 
@@ -121,9 +126,16 @@ QString PinLevels::explanation() const
 }
 
 PinLevels levelsFromRegisters(const PortRegisters& read, std::optional<quint8> writtenData,
-                              std::optional<quint8> writtenControl)
+                              std::optional<quint8> writtenControl, RegistersRead readable)
 {
     PinLevels levels;
+    levels.registers = read;
+    levels.asWritten = outputsAsWritten(readable);
+    // A register the port cannot read gives back what was written: there is nothing to compare.
+    if (!readable.data)
+        writtenData.reset();
+    if (!readable.control)
+        writtenControl.reset();
     for (std::size_t i = 0; i < DataLines.size(); ++i) {
         const quint8 weight = DataLines[i].weight;
         levels.outputs[i] = read.data & weight;
@@ -139,4 +151,90 @@ PinLevels levelsFromRegisters(const PortRegisters& read, std::optional<quint8> w
     for (std::size_t i = 0; i < StatusInputs.size(); ++i)
         levels.inputs[i] = bool(read.status & StatusInputs[i].mask) != StatusInputs[i].inverted;
     return levels;
+}
+
+bool PinLevels::isAsWritten(int pin) const
+{
+    const int output = outputIndex(pin);
+    return output >= 0 && asWritten[std::size_t(output)];
+}
+
+QString PinLevels::readBackNote() const
+{
+    QStringList pins;
+    bool data = false;
+    for (int i = 0; i < OutputCount; ++i) {
+        if (!asWritten[std::size_t(i)])
+            continue;
+        pins << QString::number(OutputPins[std::size_t(i)]);
+        data = data || i < DataCount;
+    }
+    if (pins.isEmpty())
+        return {};
+    const QString list = pins.join(QStringLiteral(", "));
+    if (!data) {
+        return QCoreApplication::translate(
+                   "PinLevels", "Pins %1 show what was written (dashed ring): through ppdev the "
+                                "control register reads back the driver's copy, not the port. "
+                                "Only a loopback plug (the self-test) proves that they move.")
+            .arg(list);
+    }
+    return QCoreApplication::translate("PinLevels",
+                                       "Pins %1 show what was written (dashed ring): the port "
+                                       "cannot read them back. Only a loopback plug (the "
+                                       "self-test) proves that they move.")
+        .arg(list);
+}
+
+namespace {
+
+struct PinBit {
+    int pin;
+    quint8 mask;
+};
+
+// "0x7F (pin 11=0 10=1 …)" in @p format: @p value and, from its highest bit down, the bit of
+// each pin in @p bits; dashes when nothing was read.
+QString bitsByPin(const QString& format, bool read, quint8 value, std::span<PinBit> bits)
+{
+    std::ranges::sort(bits, std::greater<>(), &PinBit::mask);
+    QStringList shown;
+    for (const PinBit& bit : bits) {
+        shown << QStringLiteral("%1=%2").arg(bit.pin).arg(
+            read ? QString::number((value & bit.mask) ? 1 : 0) : QStringLiteral("-"));
+    }
+    const QString hex =
+        read ? QStringLiteral("0x") + QString::number(value, 16).toUpper().rightJustified(2, u'0')
+             : QStringLiteral("--");
+    return format.arg(hex, shown.join(QLatin1Char(' ')));
+}
+
+} // namespace
+
+QString PinLevels::statusText() const
+{
+    std::array<PinBit, StatusInputs.size()> bits{};
+    std::ranges::transform(StatusInputs, bits.begin(), [](const StatusInput& input) {
+        return PinBit{input.pin, input.mask};
+    });
+    return bitsByPin(QCoreApplication::translate("PinLevels", "Status 0x379 = %1 (pin %2)"),
+                     everRead, registers.status, bits);
+}
+
+QString PinLevels::dataText() const
+{
+    std::array<PinBit, DataLines.size()> bits{};
+    std::ranges::transform(DataLines, bits.begin(), [](const DataLine& line) {
+        return PinBit{line.pin, line.weight};
+    });
+    return bitsByPin(QCoreApplication::translate("PinLevels", "Data 0x378 = %1 (pin %2)"), everRead,
+                     registers.data, bits);
+}
+
+PinLevels::Outputs outputsAsWritten(RegistersRead registers)
+{
+    PinLevels::Outputs asWritten{};
+    for (std::size_t i = 0; i < PinLevels::Outputs().size(); ++i)
+        asWritten[i] = i < DataLines.size() ? !registers.data : !registers.control;
+    return asWritten;
 }

@@ -8,9 +8,19 @@
 #include <array>
 #include <optional>
 
+/// The three registers of the port as read back: data (0x378), status (0x379), control (0x37A).
+struct PortRegisters {
+    quint8 data = 0;
+    quint8 status = 0;
+    quint8 control = 0;
+
+    friend bool operator==(const PortRegisters&, const PortRegisters&) = default;
+};
+
 /**
  * What the connector's pins do at one moment: the twelve outputs and the five status inputs
- * at their connector levels (true is high), and which outputs do not read back as written.
+ * at their connector levels (true is high), which outputs do not read back as written, and
+ * which are shown as written because the port cannot read them back at all.
  *
  * Outputs are in ParallelPort::OutputPins order (data pins 2-9, then control pins 1, 14, 16,
  * 17); inputs in StatusInputs order (pins 10, 11, 12, 13, 15).
@@ -27,6 +37,11 @@ struct PinLevels {
     Inputs inputs{};
     /// The outputs whose register reads back other than was written.
     Outputs mismatched{};
+    /// The outputs whose register the port cannot read back (the control lines through
+    /// ppdev): their level is the one written, never compared, never mismatched.
+    Outputs asWritten{};
+    /// The registers as they were read.
+    PortRegisters registers{};
     /// False when the port could not be read: the levels are the last ones known.
     bool readable = true;
     /// False until the port was read for the first time: the levels are no reading at all.
@@ -47,24 +62,40 @@ struct PinLevels {
     bool level(int pin) const;
     /// Whether output pin @p pin does not read back as written.
     bool isMismatched(int pin) const;
+    /// Whether output pin @p pin shows the level written, the port being unable to read it.
+    bool isAsWritten(int pin) const;
 
     /// One line that says which outputs do not follow their register and the likely cause;
     /// empty when all do.
     QString explanation() const;
+
+    /// What the view says of the outputs shown as written, and what proves them; empty when
+    /// every output is read back.
+    QString readBackNote() const;
+    /// "Status 0x379 = 0x7f · pins 11 10 12 13 15 = 0 1 1 1 1": the status register as read
+    /// and its five input bits, from bit 7 down, by pin.
+    QString statusText() const;
+    /// "Data 0x378 = 0x55 · pins 9 8 7 6 5 4 3 2 = 0 1 0 1 0 1 0 1": the data register as read
+    /// and its bits, from bit 7 down, by pin.
+    QString dataText() const;
 };
 
-/// The three registers of the port as read back: data (0x378), status (0x379), control (0x37A).
-struct PortRegisters {
-    quint8 data = 0;
-    quint8 status = 0;
-    quint8 control = 0;
+/// Which registers a port reads from the hardware (IOSpace::readsHardware); the others read
+/// back as written.
+struct RegistersRead {
+    bool data = true;
+    bool control = true;
 };
 
 /**
  * The levels that registers read back as @p read give, compared with the last bytes written
  * to data and control (none: nothing to compare yet). Only what a port reads back faithfully
  * is compared: the whole data byte and control bits 0-3 (bits 4-7 read as the chip or the
- * driver has them, whatever was written).
+ * driver has them, whatever was written). The outputs of a register that @p readable says the
+ * port does not read from the hardware are marked as written and never compared.
  */
 PinLevels levelsFromRegisters(const PortRegisters& read, std::optional<quint8> writtenData,
-                              std::optional<quint8> writtenControl);
+                              std::optional<quint8> writtenControl, RegistersRead readable = {});
+
+/// Which of @p registers' outputs (data, control) are shown as written.
+PinLevels::Outputs outputsAsWritten(RegistersRead registers);

@@ -21,6 +21,7 @@ ReadBackPinSource::ReadBackPinSource(IOSpace& port, Clock clock, QObject* parent
     // works, the view says that nothing was read rather than show levels as read.
     PinLevels nothingRead = levels();
     nothingRead.everRead = false;
+    nothingRead.asWritten = outputsAsWritten(registersRead());
     publish(nothingRead);
 }
 
@@ -49,6 +50,16 @@ void ReadBackPinSource::release()
 {
     m_port.release();
     m_released = true;
+}
+
+bool ReadBackPinSource::readsHardware(quint16 address) const
+{
+    return m_port.readsHardware(address);
+}
+
+RegistersRead ReadBackPinSource::registersRead() const
+{
+    return {m_port.readsHardware(DataPort), m_port.readsHardware(ControlPort)};
 }
 
 void ReadBackPinSource::remember(quint16 address, quint8 value)
@@ -92,5 +103,5 @@ void ReadBackPinSource::readBack()
         publish(unreadable);
         return;
     }
-    publish(levelsFromRegisters(registers, m_writtenData, m_writtenControl));
+    publish(levelsFromRegisters(registers, m_writtenData, m_writtenControl, registersRead()));
 }

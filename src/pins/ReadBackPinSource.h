@@ -17,7 +17,9 @@ class QTimer;
  * it knows the last byte written to the data and the control register and reads the registers
  * back after each write; while watched it also polls them, about every PollIntervalMs, for
  * the inputs. Reading back never writes, and never touches 0x37B: the data and status bytes
- * come from one input at 0x378, status and control from one at 0x379.
+ * come from one input at 0x378, status and control from one at 0x379. The outputs of a
+ * register that the port cannot read from the hardware (IOSpace::readsHardware) are shown as
+ * written, and never said not to follow.
  */
 class ReadBackPinSource final : public PinSource, public IOSpace {
     Q_OBJECT
@@ -36,6 +38,8 @@ public:
     /// Hands the port over; until the tester's next access takes it back, nothing is read, so
     /// that the poll never claims a port another program uses.
     void release() override;
+    /// As the port answers it.
+    bool readsHardware(quint16 address) const override;
 
     void setWatched(bool watched) override;
     /// Whether the poll runs: only while watched.
@@ -52,6 +56,7 @@ public:
 
 private:
     void remember(quint16 address, quint8 value);
+    RegistersRead registersRead() const;
 
     IOSpace& m_port;
     QTimer* m_poll;

@@ -14,6 +14,14 @@ DirectIOSpace::DirectIOSpace(quint16 base, int count, bool granted)
         m_granted.set(a);
 }
 
+DirectIOSpace::DirectIOSpace(quint16 base, int count, Instructions instructions)
+    : DirectIOSpace(base, count, true)
+{
+    // Replaced as a whole: an instruction left out is refused, never the processor's.
+    m_instructions = std::move(instructions);
+    m_replaced = true;
+}
+
 int DirectIOSpace::grant(quint16 base, int count)
 {
 #ifdef HAVE_PORT_INSTRUCTIONS
@@ -58,6 +66,12 @@ void DirectIOSpace::requestAccess(quint16 address)
 void DirectIOSpace::outw(quint16 address, quint16 word)
 {
     requestAccess(address);
+    if (m_replaced) {
+        if (!m_instructions.out)
+            throw PortRefused();
+        m_instructions.out(address, word);
+        return;
+    }
 #ifdef HAVE_PORT_INSTRUCTIONS
     ::outw(word, address);
 #else
@@ -68,6 +82,11 @@ void DirectIOSpace::outw(quint16 address, quint16 word)
 quint16 DirectIOSpace::inw(quint16 address)
 {
     requestAccess(address);
+    if (m_replaced) {
+        if (!m_instructions.in)
+            throw PortRefused();
+        return m_instructions.in(address);
+    }
 #ifdef HAVE_PORT_INSTRUCTIONS
     return ::inw(address);
 #else

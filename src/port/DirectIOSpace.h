@@ -3,6 +3,7 @@
 #include "port/IOSpace.h"
 
 #include <bitset>
+#include <functional>
 
 /**
  * The real I/O port space of an x86 PC, reached with the 16-bit in/out instructions.
@@ -23,6 +24,16 @@ public:
     /// taking the grant.
     DirectIOSpace(quint16 base, int count, bool granted);
 
+    /// The two port instructions, as the space performs them on an address it holds.
+    struct Instructions {
+        std::function<void(quint16 address, quint16 word)> out;
+        std::function<quint16(quint16 address)> in;
+    };
+    /// A space that holds the @p count addresses from @p base and performs @p instructions in
+    /// place of the processor's: for tests, which must never run a port instruction. Any other
+    /// address throws PortRefused, as with a grant taken beforehand.
+    DirectIOSpace(quint16 base, int count, Instructions instructions);
+
     /// Asks the kernel for the @p count addresses from @p base for this process, the threads
     /// it creates later and the programs it starts. 0, or the errno value of the refusal
     /// (ENOSYS: no port permissions in the kernel; EPERM: no capability, or kernel lockdown).
@@ -36,6 +47,8 @@ private:
 
     std::bitset<0x10000> m_granted;
     bool m_fixed = false;
+    Instructions m_instructions;
+    bool m_replaced = false; ///< m_instructions stand in for the processor's
 };
 
 /**

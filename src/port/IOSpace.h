@@ -21,6 +21,16 @@ public:
     /// Hands the port over to other programs until the next access, which takes it back.
     /// A space that holds nothing does nothing.
     virtual void release() {}
+
+    /// Whether an input from @p address reads that register of the port itself. False where
+    /// the backend can only give back its own copy of what was last written there, which
+    /// proves nothing about the hardware (ppdev's control register). True by default: port
+    /// instructions read the register, and the in-memory model is its own hardware.
+    virtual bool readsHardware(quint16 address) const
+    {
+        Q_UNUSED(address);
+        return true;
+    }
 };
 
 /// Raised when the process is not allowed to use the port instructions.

@@ -108,6 +108,13 @@ void PpdevIOSpace::release()
     }
 }
 
+bool PpdevIOSpace::readsHardware(quint16 address) const
+{
+    // PPRDATA and PPRSTATUS read the port; PPRCONTROL returns the driver's soft copy of bits
+    // 0-3 (parport_pc_read_control), so a control line that does not move reads as written.
+    return address == ParallelPort::DataPort || address == ParallelPort::StatusPort;
+}
+
 void PpdevIOSpace::call(unsigned long request, void* argument)
 {
     if (const int error = m_device->ioctl(request, argument))

@@ -34,7 +34,8 @@ public:
  * - 0x379 status: writes do nothing (a read-only register); reads PPRSTATUS.
  * - 0x37A control: bits 0-3 are written with PPWCONTROL, bit 5 (data direction) with
  *   PPDATADIR; reads give bits 6-7 set, bits 4-5 as last written and bits 0-3 from PPRCONTROL,
- *   as the hardware reads back.
+ *   as the hardware reads back. The driver answers PPRCONTROL from its own copy of what was
+ *   written, never from the register: readsHardware() is false for 0x37A.
  * - 0x37B: writes are dropped (on an EPP port they would start an address cycle), reads 0xFF.
  * - Any access that reaches another address throws PortRefused and touches nothing.
  *
@@ -80,6 +81,9 @@ public:
     quint16 inw(quint16 address) override;
     /// PPRELEASE when the port is claimed; the next access claims it again.
     void release() override;
+    /// True for the data and status registers, which the driver reads from the port; false for
+    /// the control register and every other address.
+    bool readsHardware(quint16 address) const override;
 
     Failure failure() const { return m_failure; }
     bool isClaimed() const { return m_claimed; }
