@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "MachineTree.h"
+
 using Stage = PpdevIOSpace::Stage;
 Q_DECLARE_METATYPE(PortProblem)
 
@@ -21,6 +23,8 @@ class TestPortAdvice : public QObject {
 private slots:
     void testFailureLeadsToReason_data();
     void testFailureLeadsToReason();
+    void testWhyThereIsNoPort_data();
+    void testWhyThereIsNoPort();
     void testDirectRefusalLeadsToReason_data();
     void testDirectRefusalLeadsToReason();
     void testAdviceNamesTheRemedy_data();
@@ -95,6 +99,87 @@ void TestPortAdvice::testDirectRefusalLeadsToReason()
     QFETCH(QString, lockdown);
     QFETCH(int, kind);
     QCOMPARE(int(directProblem(error, lockdown).kind), kind);
+}
+
+void TestPortAdvice::testWhyThereIsNoPort_data()
+{
+    QTest::addColumn<QStringList>("machine"); // "pci ADDRESS CLASS VENDOR DEVICE [DRIVER]",
+                                              // "port N BASE BUS", "usb lpN"
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("said");    // in both languages
+    QTest::addColumn<QStringList>("english"); // in English
+    QTest::addColumn<QStringList>("unsaid");  // in neither
+
+    const QString modprobe = QStringLiteral("sudo modprobe parport_pc");
+    const auto newId = [](const char* ids) {
+        return QStringLiteral("echo %1 | sudo tee /sys/bus/pci/drivers/parport_pc/new_id")
+            .arg(QLatin1String(ids));
+    };
+    QTest::newRow("nothing at all")
+        << QStringList{"pci 0000:00:1f.0 0x060100 8086 7000 lpc_ich"} << int(PortProblem::NoPort)
+        << QStringList{"firmware"} << QStringList{}
+        << QStringList{"parport_pc", "usblp", "0000:00:1f.0"};
+    QTest::newRow("a card without a driver")
+        << QStringList{"pci 0000:03:00.0 0x070100 1c00 3050"} << int(PortProblem::CardWithoutDriver)
+        << QStringList{"0000:03:00.0 (PCI 1c00:3050)", modprobe, newId("1c00 3050")}
+        << QStringList{"no parport driver has taken"} << QStringList{"unbind", "firmware"};
+    QTest::newRow("a card held by another driver")
+        << QStringList{"pci 0000:05:00.0 0x070103 125b 9100 vfio-pci"}
+        << int(PortProblem::CardWithoutDriver)
+        << QStringList{"echo 0000:05:00.0 | sudo tee /sys/bus/pci/drivers/vfio-pci/unbind",
+                       modprobe, newId("125b 9100")}
+        << QStringList{"held by the driver vfio-pci"} << QStringList{};
+    QTest::newRow("two cards, each with its numbers")
+        << QStringList{"pci 0000:03:00.0 0x070100 1c00 3050", "pci 0000:04:00.0 0x070102 9710 9865"}
+        << int(PortProblem::CardWithoutDriver)
+        << QStringList{"0000:03:00.0 (PCI 1c00:3050), 0000:04:00.0 (PCI 9710:9865)",
+                       newId("1c00 3050"), newId("9710 9865")}
+        << QStringList{} << QStringList{};
+    QTest::newRow("a card that parport_pc took gives a port")
+        << QStringList{"pci 0000:03:00.0 0x070100 1c00 3050 parport_pc", "port 0 53264 pci"}
+        << int(PortProblem::None) << QStringList{} << QStringList{} << QStringList{};
+    QTest::newRow("a USB printer adapter")
+        << QStringList{"usb lp0"} << int(PortProblem::NoPort)
+        << QStringList{"/dev/usb/lp0", "usblp", "/dev/parportN", "USS-720 (driver uss720)",
+                       "MCS7715 (driver mos7720)"}
+        << QStringList{"byte stream", "one by one"} << QStringList{"parport_pc"};
+}
+
+// Why there is no port, read from a machine's /sys and /dev alone, and the remedy.
+void TestPortAdvice::testWhyThereIsNoPort()
+{
+    QFETCH(QStringList, machine);
+    QFETCH(int, kind);
+    QFETCH(QStringList, said);
+    QFETCH(QStringList, english);
+    QFETCH(QStringList, unsaid);
+
+    Machine tree;
+    for (const QString& thing : machine) {
+        const QStringList f = thing.split(' ');
+        if (f[0] == QLatin1String("pci"))
+            tree.addPciDevice(f[1], f[2].toLatin1(), f.value(5), "0x" + f[3].toLatin1(),
+                              "0x" + f[4].toLatin1());
+        else if (f[0] == QLatin1String("port"))
+            tree.addPort(f[1].toInt(), f[2].toLatin1(), f[3]);
+        else
+            tree.write(QStringLiteral("/dev/usb/") + f[1], {});
+    }
+    const PortSurvey survey = surveyPorts(tree.root());
+    const PortProblem problem = problemOf(choosePort(survey), survey);
+    QCOMPARE(int(problem.kind), kind);
+    const QString pt = inPortuguese(problem);
+    const QString en = inEnglish(problem);
+    for (const QString& text : {pt, en}) {
+        for (const QString& word : said)
+            QVERIFY2(text.contains(word), qPrintable(word + ": " + text));
+        for (const QString& word : unsaid)
+            QVERIFY2(!text.contains(word), qPrintable(word + ": " + text));
+    }
+    for (const QString& words : english) {
+        QVERIFY2(en.contains(words), qPrintable(words + ": " + en));
+        QVERIFY2(!pt.contains(words), qPrintable(words + ": " + pt));
+    }
 }
 
 void TestPortAdvice::testAdviceNamesTheRemedy_data()
@@ -208,8 +293,9 @@ void TestPortAdvice::testAdviceNamesTheRemedy()
 void TestPortAdvice::testChoiceLeadsToReason()
 {
     PortSurvey survey;
-    survey.ports = {PortInfo{"parport0", "/test/parport0", true, 0xD010, "PCI 1c00:3050"},
-                    PortInfo{"parport1", "/test/parport1", true, 0x278, "PnP"}};
+    survey.ports = {
+        PortInfo{"parport0", "/test/parport0", true, 0xD010, "PCI 1c00:3050", {}, {}, {}},
+        PortInfo{"parport1", "/test/parport1", true, 0x278, "PnP", {}, {}, {}}};
     survey.usbPrinters = QStringList{"/dev/usb/lp0"};
 
     PortChoice choice;
@@ -219,7 +305,7 @@ void TestPortAdvice::testChoiceLeadsToReason()
     QCOMPARE(several.choices, (QStringList{"/test/parport0", "/test/parport1"}));
 
     choice.outcome = PortChoice::NoPort;
-    const PortProblem none = problemOf(choice, PortSurvey{{}, {"/dev/usb/lp0"}, {}});
+    const PortProblem none = problemOf(choice, PortSurvey{{}, {"/dev/usb/lp0"}, {}, {}});
     QCOMPARE(none.kind, PortProblem::NoPort);
     QCOMPARE(none.usbPrinters, QStringList{"/dev/usb/lp0"});
 

@@ -1,73 +1,20 @@
 // Finding the parallel ports in /proc, /dev and /sys, choosing one, and the command line that
 // steers the choice, over temporary trees laid out as the kernel lays them out.
+#include "MachineTree.h"
 #include "app/PortChoice.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
-
-// The survey reads a temporary tree (Machine) standing in for /proc, /sys and /dev: the device
-// names it reports ("/dev/parport0" …) are names inside that tree, and nothing in these tests
-// reaches this machine's own devices.
-namespace {
-
-// A machine's /proc, /dev and /sys in a temporary folder.
-class Machine {
-public:
-    Machine()
-    {
-        if (!m_dir.isValid())
-            qFatal("no temporary folder");
-    }
-    QString root() const { return m_dir.path(); }
-
-    void write(const QString& path, const QByteArray& content)
-    {
-        const QString full = root() + path;
-        QDir().mkpath(QFileInfo(full).path());
-        QFile file(full);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            qFatal("cannot write %s", qPrintable(full));
-    }
-    void link(const QString& path, const QString& target)
-    {
-        const QString full = root() + path;
-        QDir().mkpath(QFileInfo(full).path());
-        QDir().mkpath(root() + target);
-        if (!QFile::link(root() + target, full))
-            qFatal("cannot link %s", qPrintable(full));
-    }
-
-    /// A port as parport_pc announces it: base-addr in /proc, the ppdev device, and the
-    /// hardware device behind ppdev's class device in /sys. @p bus: "pnp", "pci", "usb" or
-    /// "platform".
-    void addPort(int number, const QByteArray& baseAddr, const QString& bus, bool device = true)
-    {
-        const QString name = QStringLiteral("parport%1").arg(number);
-        write(QStringLiteral("/proc/sys/dev/parport/%1/base-addr").arg(name), baseAddr + '\n');
-        if (device)
-            write(QStringLiteral("/dev/") + name, {});
-        const QString hardware = QStringLiteral("/sys/devices/%1/dev%2").arg(bus).arg(number);
-        link(hardware + QStringLiteral("/subsystem"), QStringLiteral("/sys/bus/") + bus);
-        if (bus == QLatin1String("pci")) {
-            write(hardware + QStringLiteral("/vendor"), "0x1c00\n");
-            write(hardware + QStringLiteral("/device"), "0x3050\n");
-        }
-        link(QStringLiteral("/sys/class/ppdev/%1/device").arg(name), hardware);
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
-
-} // namespace
 
 class TestPortChoice : public QObject {
     Q_OBJECT
 
 private slots:
     void testSurveyReadsEachPort();
+    void testListingShowsModesAndDevice();
+    void testReadableModes_data();
+    void testReadableModes();
+    void testUnboundCards_data();
+    void testUnboundCards();
     void testChoice_data();
     void testChoice();
     void testLockdownMode_data();
@@ -93,9 +40,10 @@ void TestPortChoice::testSurveyReadsEachPort()
         seen << QStringLiteral("%1 %2 %3 %4")
                     .arg(port.device, port.base ? QString::number(*port.base, 16) : "-", port.bus,
                          port.deviceExists ? "present" : "missing");
-    QCOMPARE(seen, (QStringList{
-                       "/dev/parport0 378 PnP present", "/dev/parport1 d010 PCI 1c00:3050 present",
-                       "/dev/parport2 - USB missing", "/dev/parport10 278 platform present"}));
+    QCOMPARE(seen, (QStringList{"/dev/parport0 378 PnP present",
+                                "/dev/parport1 d010 PCI 1c00:3050 present",
+                                "/dev/parport2 - USB 047e:1001 missing",
+                                "/dev/parport10 278 platform present"}));
     QCOMPARE(survey.looseDevices, QStringList{"/dev/parport7"});
     QCOMPARE(survey.usbPrinters, QStringList{"/dev/usb/lp0"});
 
@@ -106,6 +54,99 @@ void TestPortChoice::testSurveyReadsEachPort()
     QVERIFY2(listing[2].contains("modprobe ppdev"), qPrintable(listing[2]));
 
     QVERIFY(surveyPorts(machine.root() + "/nothing").ports.isEmpty());
+}
+
+void TestPortChoice::testListingShowsModesAndDevice()
+{
+    Machine machine;
+    machine.addPort(0, "888 1912", QStringLiteral("pnp"), true, "PCSPP,TRISTATE,COMPAT,EPP,ECP",
+                    QStringLiteral("parport_pc"));
+    machine.addPort(1, "53264 53256", QStringLiteral("pci"), true, "PCSPP,TRISTATE",
+                    QStringLiteral("parport_serial"));
+    machine.addPort(2, "0", QStringLiteral("usb"), true, "PCSPP,TRISTATE",
+                    QStringLiteral("uss720"));
+    machine.addPort(3, "632", QStringLiteral("platform"));
+
+    const PortSurvey survey = surveyPorts(machine.root());
+    QCOMPARE(survey.ports[0].modes, (QStringList{"PCSPP", "TRISTATE", "COMPAT", "EPP", "ECP"}));
+    QCOMPARE(survey.ports[0].hardware, QStringLiteral("dev0"));
+    QCOMPARE(survey.ports[0].driver, QStringLiteral("parport_pc"));
+    QCOMPARE(survey.ports[3].modes, QStringList());
+    QCOMPARE(survey.ports[3].driver, QString());
+
+    // One line a port, in columns: device, address, what is behind it, what it can do.
+    const QString listing = portListing(survey);
+    QCOMPARE(listing, QStringLiteral("/dev/parport0  0x378   PnP dev0 (parport_pc)                "
+                                     "SPP, PS/2 bidirectional, EPP, ECP\n"
+                                     "/dev/parport1  0xd010  PCI 1c00:3050 dev1 (parport_serial)  "
+                                     "SPP, PS/2 bidirectional\n"
+                                     "/dev/parport2  -       USB 047e:1001 dev2 (uss720)          "
+                                     "SPP, PS/2 bidirectional\n"
+                                     "/dev/parport3  0x278   platform dev3\n"));
+}
+
+void TestPortChoice::testReadableModes_data()
+{
+    QTest::addColumn<QString>("modes"); // as /proc/sys/dev/parport/parportN/modes has them
+    QTest::addColumn<QString>("readable");
+
+    QTest::newRow("an ECP chip") << "PCSPP,TRISTATE,COMPAT,EPP,ECP"
+                                 << "SPP, PS/2 bidirectional, EPP, ECP";
+    QTest::newRow("with DMA") << "PCSPP,TRISTATE,COMPAT,ECP,DMA"
+                              << "SPP, PS/2 bidirectional, ECP, DMA";
+    QTest::newRow("a plain port") << "PCSPP"
+                                  << "SPP";
+    QTest::newRow("none listed") << ""
+                                 << "";
+    QTest::newRow("a name of a later kernel is kept") << "PCSPP,NEWMODE"
+                                                      << "SPP, NEWMODE";
+}
+
+void TestPortChoice::testReadableModes()
+{
+    QFETCH(QString, modes);
+    QFETCH(QString, readable);
+    QCOMPARE(readableModes(modes.split(',', Qt::SkipEmptyParts)), readable);
+}
+
+void TestPortChoice::testUnboundCards_data()
+{
+    QTest::addColumn<QByteArray>("pciClass");
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<bool>("unbound");
+
+    QTest::newRow("parallel card, no driver") << QByteArray("0x070100") << QString() << true;
+    QTest::newRow("ECP card, no driver") << QByteArray("0x070102") << QString() << true;
+    QTest::newRow("IEEE 1284 card, no driver") << QByteArray("0x070103") << QString() << true;
+    QTest::newRow("held by another driver") << QByteArray("0x070101") << "vfio-pci" << true;
+    QTest::newRow("taken by parport_pc") << QByteArray("0x070100") << "parport_pc" << false;
+    QTest::newRow("taken by parport_serial") << QByteArray("0x070102") << "parport_serial" << false;
+    QTest::newRow("a serial card") << QByteArray("0x070002") << QString() << false;
+    QTest::newRow("a network card") << QByteArray("0x020000") << QString() << false;
+    // Its name goes into a command to be pasted into a shell.
+    QTest::newRow("a driver name unlike the kernel's")
+        << QByteArray("0x070100") << "x;reboot" << false;
+}
+
+// A parallel port card on the bus that no parport driver took, read from /sys alone.
+void TestPortChoice::testUnboundCards()
+{
+    QFETCH(QByteArray, pciClass);
+    QFETCH(QString, driver);
+    QFETCH(bool, unbound);
+
+    Machine machine;
+    machine.addPciDevice(QStringLiteral("0000:00:1f.0"), "0x060100", QStringLiteral("lpc_ich"));
+    machine.addPciDevice(QStringLiteral("0000:03:00.0"), pciClass, driver);
+    const PortSurvey survey = surveyPorts(machine.root());
+    QCOMPARE(survey.unboundCards.size(), unbound ? 1 : 0);
+    if (unbound) {
+        const PciCard& card = survey.unboundCards.front();
+        QCOMPARE(card.address, QStringLiteral("0000:03:00.0"));
+        QCOMPARE(card.vendor, QStringLiteral("1c00"));
+        QCOMPARE(card.device, QStringLiteral("3050"));
+        QCOMPARE(card.driver, driver);
+    }
 }
 
 void TestPortChoice::testChoice_data()

@@ -445,6 +445,22 @@ entrada desligada) ou inverted; pode ser repetida</translation>
         <source>To allow --direct to the members of the group lp: sudo tester-paralela-habilitar-porta</source>
         <translation>Para permitir --direct aos membros do grupo lp: sudo tester-paralela-habilitar-porta</translation>
     </message>
+    <message>
+        <source>The usblp driver only passes a byte stream on to the printer. The USB adapters that can set pins one by one are those that the kernel makes a /dev/parportN of: USS-720 (driver uss720) and MCS7715 (driver mos7720).</source>
+        <translation>O driver usblp só repassa um fluxo de bytes à impressora. Os adaptadores USB que controlam os pinos um a um são aqueles dos quais o kernel faz um /dev/parportN: USS-720 (driver uss720) e MCS7715 (driver mos7720).</translation>
+    </message>
+    <message>
+        <source>%1 is held by the driver %2, which must let it go first: echo %1 | sudo tee /sys/bus/pci/drivers/%2/unbind</source>
+        <translation>%1 está com o driver %2, que precisa soltá-la antes: echo %1 | sudo tee /sys/bus/pci/drivers/%2/unbind</translation>
+    </message>
+    <message>
+        <source>No parallel port was found, but the PCI bus has a parallel port card that no parport driver has taken: %1.</source>
+        <translation>Nenhuma porta paralela foi encontrada, mas o barramento PCI tem uma placa de porta paralela que nenhum driver parport assumiu: %1.</translation>
+    </message>
+    <message>
+        <source>Load the driver with: sudo modprobe parport_pc. If no /dev/parportN appears, the driver does not know the card: give it the card&apos;s numbers with: %1</source>
+        <translation>Carregue o driver com: sudo modprobe parport_pc. Se nenhum /dev/parportN aparecer, o driver não conhece a placa: informe a ele os números da placa com: %1</translation>
+    </message>
 </context>
 <context>
     <name>PortChoice</name>
@@ -459,6 +475,26 @@ entrada desligada) ou inverted; pode ser repetida</translation>
     <message>
         <source>no address</source>
         <translation>sem endereço</translation>
+    </message>
+    <message>
+        <source>SPP</source>
+        <translation>SPP</translation>
+    </message>
+    <message>
+        <source>PS/2 bidirectional</source>
+        <translation>PS/2 bidirecional</translation>
+    </message>
+    <message>
+        <source>EPP</source>
+        <translation>EPP</translation>
+    </message>
+    <message>
+        <source>ECP</source>
+        <translation>ECP</translation>
+    </message>
+    <message>
+        <source>DMA</source>
+        <translation>DMA</translation>
     </message>
 </context>
 <context>

@@ -49,6 +49,53 @@ QString noPort(const PortProblem& p)
     return advice;
 }
 
+// A USB printer adapter's driver, usblp, gives it a byte stream to a printer: the adapters
+// that set pins one by one are those that the kernel makes a parallel port of.
+QString usbAdaptersThatCan()
+{
+    return text(QT_TRANSLATE_NOOP("PortAdvice",
+                                  "The usblp driver only passes a byte stream on to the printer. "
+                                  "The USB adapters that can set pins one by one are those that "
+                                  "the kernel makes a /dev/parportN of: USS-720 (driver uss720) "
+                                  "and MCS7715 (driver mos7720)."));
+}
+
+// The remedy for parallel port cards on the PCI bus that no parport driver took: load
+// parport_pc, and for a card it does not know, give it the card's numbers.
+QString cardWithoutDriver(const PortProblem& p)
+{
+    QStringList cards;
+    QStringList newIds;
+    QStringList held;
+    for (const PciCard& card : p.unboundCards) {
+        cards << QStringLiteral("%1 (PCI %2:%3)").arg(card.address, card.vendor, card.device);
+        const QString newId =
+            QStringLiteral("echo %1 %2 | sudo tee /sys/bus/pci/drivers/parport_pc/new_id")
+                .arg(card.vendor, card.device);
+        if (!newIds.contains(newId))
+            newIds << newId;
+        if (!card.driver.isEmpty()) {
+            held << text(QT_TRANSLATE_NOOP("PortAdvice",
+                                           "%1 is held by the driver %2, which must let it go "
+                                           "first: echo %1 | sudo tee "
+                                           "/sys/bus/pci/drivers/%2/unbind"))
+                        .arg(card.address, card.driver);
+        }
+    }
+    QStringList advice{
+        text(QT_TRANSLATE_NOOP("PortAdvice", "No parallel port was found, but the PCI bus has a "
+                                             "parallel port card that no parport driver has "
+                                             "taken: %1."))
+            .arg(cards.join(QStringLiteral(", ")))};
+    advice << held;
+    advice << text(QT_TRANSLATE_NOOP("PortAdvice",
+                                     "Load the driver with: sudo modprobe parport_pc. If no "
+                                     "/dev/parportN appears, the driver does not know the card: "
+                                     "give it the card's numbers with: %1"))
+                  .arg(newIds.join(QStringLiteral("; ")));
+    return advice.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 QString advise(const PortProblem& p)
@@ -58,7 +105,10 @@ QString advise(const PortProblem& p)
     case PortProblem::None:
         return {};
     case PortProblem::NoPort:
-        return noPort(p);
+        return p.usbPrinters.isEmpty() ? noPort(p)
+                                       : noPort(p) + QLatin1Char(' ') + usbAdaptersThatCan();
+    case PortProblem::CardWithoutDriver:
+        return cardWithoutDriver(p);
     case PortProblem::NoDevice:
         return text(QT_TRANSLATE_NOOP("PortAdvice",
                                       "The port exists but %1 does not: the ppdev driver is not "
@@ -124,8 +174,10 @@ PortProblem problemOf(const PortChoice& choice, const PortSurvey& survey)
     case PortChoice::Chosen:
         break;
     case PortChoice::NoPort:
-        problem.kind = PortProblem::NoPort;
+        problem.kind =
+            survey.unboundCards.isEmpty() ? PortProblem::NoPort : PortProblem::CardWithoutDriver;
         problem.usbPrinters = survey.usbPrinters;
+        problem.unboundCards = survey.unboundCards;
         break;
     case PortChoice::NoDevice:
         problem.kind = PortProblem::NoDevice;

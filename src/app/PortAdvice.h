@@ -20,6 +20,7 @@ struct PortProblem {
         DirectUnsupported,  ///< --direct: kernel without port permissions
         DirectLockdown,     ///< --direct: kernel lockdown
         DirectNoCapability, ///< --direct: the process lacks CAP_SYS_RAWIO
+        CardWithoutDriver,  ///< no port, but a PCI parallel card that no parport driver took
     };
     Kind kind = None;
     QString device;            ///< "/dev/parport0"
@@ -28,6 +29,9 @@ struct PortProblem {
     bool loginLacksLp = false; ///< PermissionDenied: listed in group lp, not in this login
     QString lockdown;          ///< DirectLockdown: the mode
     QStringList choices;       ///< Ambiguous: the ports' devices
+
+    /// CardWithoutDriver: the cards.
+    QList<PciCard> unboundCards;
 };
 
 /// The reason and the remedy, in the programs' language (Language): the same text goes to the

@@ -11,7 +11,20 @@ struct PortInfo {
     QString device; ///< "/dev/parport0", the ppdev device that belongs to it
     bool deviceExists = false;
     std::optional<quint32> base; ///< the I/O address of its first register; none for USB
-    QString bus;                 ///< "PnP", "platform", "PCI 1c00:3050", "USB" or ""
+    QString bus; ///< "PnP", "platform", "PCI 1c00:3050", "USB 047e:1001" (or "USB") or ""
+
+    /// The device behind the port, and what the port can do.
+    QString hardware;  ///< the device behind it, as the kernel names it: "00:08", "0000:03:00.0"
+    QString driver;    ///< the driver bound to that device: "parport_pc", "uss720"; "" unknown
+    QStringList modes; ///< what the port can do, as the kernel lists it: "PCSPP", "TRISTATE"…
+};
+
+/// A parallel port card on the PCI bus (class 0x0701) that no parport driver has taken.
+struct PciCard {
+    QString address; ///< "0000:03:00.0"
+    QString vendor;  ///< "1c00", as the new_id of a driver takes it
+    QString device;  ///< "3050"
+    QString driver;  ///< the driver that holds it instead, or ""
 };
 
 /// What the machine offers, read under a root folder ("" for the real one; tests use a tree).
@@ -19,6 +32,9 @@ struct PortSurvey {
     QList<PortInfo> ports;    ///< in the order of their numbers
     QStringList usbPrinters;  ///< /dev/usb/lp* devices: byte streams to a printer, no pins
     QStringList looseDevices; ///< /dev/parport* without a port in /proc
+
+    /// Parallel port cards on the PCI bus without a parport driver.
+    QList<PciCard> unboundCards;
 };
 
 /// Reads /proc/sys/dev/parport/parportN/base-addr, /dev and /sys under @p root.
@@ -27,8 +43,13 @@ PortSurvey surveyPorts(const QString& root = QString());
 /// The kernel lockdown mode in force ("integrity", "confidentiality"), or "" for none.
 QString lockdownMode(const QString& root = QString());
 
-/// "/dev/parport1  0xd010  PCI 1c00:3050" per port, aligned; "" without ports.
+/// "/dev/parport1  0xd010  PCI 1c00:3050 0000:03:00.0 (parport_pc)  SPP, EPP" per port,
+/// aligned; "" without ports.
 QString portListing(const PortSurvey& survey);
+
+/// The modes of a port (the kernel's names, "PCSPP,TRISTATE,COMPAT,EPP,ECP") as a user reads
+/// them: "SPP, PS/2 bidirectional, EPP, ECP".
+QString readableModes(const QStringList& modes);
 
 /// The outcome of choosing the port to use.
 struct PortChoice {
