@@ -629,6 +629,11 @@ void partTwoPorts(Checks& checks)
                                   lines.value(1).contains(QLatin1String("0x3bc"))
                               ? QStringLiteral("yes")
                               : lines.value(1)));
+    // The kernel's modes of each port, readably, and the driver behind it.
+    checks.check(QStringLiteral("--list-ports shows modes and driver"), QStringLiteral("yes yes"),
+                 QStringLiteral("%1 %2").arg(
+                     out.count(QLatin1String("SPP, PS/2 bidirectional")) == 2 ? "yes" : "no",
+                     out.count(QLatin1String("(parport_pc)")) == 2 ? "yes" : "no"));
     checks.check(QStringLiteral("--list-ports exit status"), QStringLiteral("0"),
                  QString::number(list.exitCode()));
 }
@@ -682,6 +687,7 @@ public:
     }
     quint16 inw(quint16 address) override { return m_port.inw(address); }
     void release() override { m_port.release(); }
+    bool readsHardware(quint16 address) const override { return m_port.readsHardware(address); }
 
     QStringList states;
 
@@ -734,6 +740,12 @@ void partPinsVcd(Checks& checks)
         }
         checks.check(QStringLiteral("view: every output follows"), QString(),
                      session.pinView()->explanation());
+        // ppdev reads the control register back from the driver's copy: the view says so.
+        const QString note = session.pinView()->readBackNote();
+        checks.check(QStringLiteral("view: control lines shown as written"), QStringLiteral("yes"),
+                     note.contains(QLatin1String("Pins 1, 14, 16, 17 show what was written"))
+                         ? QStringLiteral("yes")
+                         : note);
         checks.check(QStringLiteral("recording complete"), QStringLiteral("yes"),
                      session.finish() ? QStringLiteral("yes") : QStringLiteral("no"));
         states = probed.states;
