@@ -110,6 +110,8 @@ class TestColours : public QObject {
 private slots:
     void testTextsStayReadable_data();
     void testTextsStayReadable();
+    void testColoursStayWhenTheDesktopPaletteChanges_data();
+    void testColoursStayWhenTheDesktopPaletteChanges();
 };
 
 void TestColours::testTextsStayReadable_data()
@@ -174,6 +176,34 @@ void TestColours::testTextsStayReadable()
     QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3:1")
                                           .arg(describe(text), describe(background))
                                           .arg(ratio, 0, 'f', 2)));
+}
+
+void TestColours::testColoursStayWhenTheDesktopPaletteChanges_data()
+{
+    QTest::addColumn<QString>("palette");
+    QTest::newRow("to dark") << QStringLiteral("dark");
+    QTest::newRow("to light") << QStringLiteral("light");
+}
+
+// A desktop that switches its palette while the window is open (a dark theme chosen, the
+// theme's own palette set again) leaves every pixel of the window as it was.
+void TestColours::testColoursStayWhenTheDesktopPaletteChanges()
+{
+    QFETCH(QString, palette);
+
+    QApplication::setPalette(palette == QLatin1String("dark") ? lightPalette() : darkPalette());
+    FormFixture f;
+    const QImage before = f.form.grab().toImage();
+    QApplication::setPalette(palette == QLatin1String("dark") ? darkPalette() : lightPalette());
+    // Qt tells the widgets of it through posted events.
+    QCoreApplication::sendPostedEvents();
+    const QImage after = f.form.grab().toImage();
+    QCOMPARE(after.size(), before.size());
+    int differing = 0;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            differing += before.pixel(x, y) != after.pixel(x, y) ? 1 : 0;
+    QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels changed").arg(differing)));
 }
 
 QTEST_MAIN(TestColours)

@@ -1,15 +1,16 @@
 #include "window/TesterWindow.h"
 
+#include "launch/Programmer.h"
 #include "port/IOSpace.h"
 #include "port/IOport.h"
 #include "port/ParallelPort.h"
 #include "ui_TesterWindow.h"
 #include "widgets/LCDAnimator.h"
 #include "widgets/LedIndicator.h"
-#include "launch/Programmer.h"
 #include "widgets/ScreenFit.h"
 #include "window/StrToInt.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPainter>
@@ -94,6 +95,30 @@ QPalette formPalette()
     return palette;
 }
 
+// The form's palette is the application's palette for the form's class rather than one set on
+// the window: a palette set on a window reaches each child as a copy with a cache key of its
+// own, and Fusion then draws every push button's bevel anew instead of once per size (33 more
+// rounded rectangles, about 3 M instructions, in the first frame). Where the style alters a
+// palette given that way, the window takes it as its own after all. Setting the application's
+// palette drops the one for the class; the window then puts it back (see changeEvent).
+void applyFormPalette(QWidget& form)
+{
+    if (form.testAttribute(Qt::WA_SetPalette))
+        return;
+    const QPalette palette = formPalette();
+    if (QApplication::palette(&form) != palette) {
+        QApplication::setPalette(palette, form.metaObject()->className());
+        if (QApplication::palette(&form) != palette) {
+            form.setPalette(palette);
+            return;
+        }
+    }
+    // Qt tells windows of a new palette only once its event loop runs, and a window takes the
+    // palette for its class only once it is of that class: the window is told here.
+    if (form.palette() != palette)
+        form.setPalette(QPalette());
+}
+
 // A borderless edit box wide enough for its text, whatever the scale does to the font's
 // advances: a box of the form's width cut the "8" of "$378" at 200 %.
 void fitCaption(QLineEdit& caption)
@@ -127,7 +152,7 @@ TForm1::TForm1(IOSpace& space, ErrorHandler report, QWidget* parent)
     , m_animator(new TLCDAnimator(this))
 {
     ui->setupUi(this);
-    setPalette(formPalette());
+    applyFormPalette(*this);
     // Labels take the size of their text.
     for (QLabel* label : findChildren<QLabel*>())
         label->adjustSize();
@@ -201,6 +226,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusOut && (watched == ui->Edit1 || watched == ui->Edit2))
         static_cast<QLineEdit*>(watched)->setCursorPosition(0);
     return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        applyFormPalette(*this);
+    QWidget::changeEvent(event);
 }
 
 void TForm1::dispatch(const std::function<void()>& handler)

@@ -80,6 +80,7 @@ public:
     qint32 LastEffectMode() const { return m_effect.lastEffectMode; }
 
 protected:
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
