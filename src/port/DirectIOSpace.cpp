@@ -1,11 +1,8 @@
 #include "port/DirectIOSpace.h"
 
-#include <cerrno>
+#include "port/PortInstructions.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <sys/io.h>
-#define HAVE_PORT_INSTRUCTIONS 1
-#endif
+#include <cerrno>
 
 DirectIOSpace::DirectIOSpace(quint16 base, int count, bool granted)
     : m_fixed(true)
@@ -24,42 +21,32 @@ DirectIOSpace::DirectIOSpace(quint16 base, int count, Instructions instructions)
 
 int DirectIOSpace::grant(quint16 base, int count)
 {
-#ifdef HAVE_PORT_INSTRUCTIONS
-    return ioperm(base, count, 1) == 0 ? 0 : errno;
-#else
-    Q_UNUSED(base);
-    Q_UNUSED(count);
-    return ENOSYS;
-#endif
+    return PortInstructions::permit(base, unsigned(count), true);
 }
 
 int revokeInheritedPortGrant()
 {
-#ifdef HAVE_PORT_INSTRUCTIONS
-    // Turning access off needs no privilege, and a process without any grant is unaffected.
-    if (ioperm(0, 0x10000, 0) != 0 && errno != ENOSYS)
-        return errno;
-#endif
-    return 0;
+    // Turning access off needs no privilege, and a process without any grant is unaffected;
+    // a kernel or a processor without port permissions has none to give up.
+    const int error = PortInstructions::permit(0, 0x10000, false);
+    return error == ENOSYS ? 0 : error;
 }
 
 void DirectIOSpace::requestAccess(quint16 address)
 {
+    // Without port instructions no grant was ever taken, whatever the space was told; the
+    // instructions of a test stand in for the processor's and need none.
+    if (!PortInstructions::Exist && !m_replaced)
+        throw PortRefused();
     // A 16-bit access also reaches the next address.
     for (unsigned a = address; a <= unsigned(address) + 1; ++a) {
         if (a > 0xFFFF)
             throw PortRefused();
         if (m_granted.test(a))
             continue;
-        if (m_fixed)
-            throw PortRefused();
-#ifdef HAVE_PORT_INSTRUCTIONS
-        if (ioperm(a, 1, 1) != 0)
+        if (m_fixed || PortInstructions::permit(a, 1, true) != 0)
             throw PortRefused();
         m_granted.set(a);
-#else
-        throw PortRefused();
-#endif
     }
 }
 
@@ -72,11 +59,7 @@ void DirectIOSpace::outw(quint16 address, quint16 word)
         m_instructions.out(address, word);
         return;
     }
-#ifdef HAVE_PORT_INSTRUCTIONS
-    ::outw(word, address);
-#else
-    Q_UNUSED(word);
-#endif
+    PortInstructions::out16(address, word);
 }
 
 quint16 DirectIOSpace::inw(quint16 address)
@@ -87,9 +70,5 @@ quint16 DirectIOSpace::inw(quint16 address)
             throw PortRefused();
         return m_instructions.in(address);
     }
-#ifdef HAVE_PORT_INSTRUCTIONS
-    return ::inw(address);
-#else
-    return 0;
-#endif
+    return PortInstructions::in16(address);
 }

@@ -12,7 +12,8 @@
  * addresses that a 16-bit access touches, and remembers what was granted. Any refusal throws
  * PortRefused before a port instruction runs: an instruction without the permission would kill
  * the process. On Linux the permission needs CAP_SYS_RAWIO and a kernel with port-permission
- * support, and covers the addresses 0x000-0x3FF only. On other processors every access throws.
+ * support, and covers the addresses 0x000-0x3FF only. Where there are no port instructions
+ * (PortInstructions::Exist) every access throws.
  */
 class DirectIOSpace final : public IOSpace {
 public:
