@@ -2,6 +2,7 @@
 // that process, and whatever it loads, from starting any itself.
 #include "launch/DetachedStart.h"
 #include "launch/Launcher.h"
+#include "port/PortInstructions.h"
 
 #include <QFile>
 #include <QProcess>
@@ -263,7 +264,13 @@ void TestLauncher::testForbiddenProcessStartsNothingItself()
         const auto say = [&](const char* what, int got) {
             said += QByteArray(what) + '=' + QByteArray::number(got) + ' ';
         };
-        say("filter", Launcher::forbidStartingPrograms());
+        if (const int error = Launcher::forbidStartingPrograms(); error != 0) {
+            say("filter", error);
+            [[maybe_unused]] const ssize_t n =
+                ::write(results[1], said.constData(), size_t(said.size()));
+            _exit(0);
+        }
+        say("filter", 0);
         const pid_t forked = fork();
         if (forked == 0)
             _exit(0);
@@ -300,6 +307,11 @@ void TestLauncher::testForbiddenProcessStartsNothingItself()
     ::close(results[0]);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    // Without port instructions there is no grant to guard, and no filter.
+    if (!PortInstructions::Exist) {
+        QCOMPARE(said, QByteArray("filter=") + QByteArray::number(ENOSYS) + ' ');
+        return;
     }
     const QByteArray refused = QByteArray::number(EPERM);
     QCOMPARE(said, "filter=0 fork=" + refused + " vfork=" + refused + " execve=" + refused +
@@ -486,6 +498,8 @@ void TestLauncher::testMalformedRequestsAreRefusedAndTheLauncherGoesOn()
 // the tester stops rather than run on unguarded.
 void TestLauncher::testFilterThatCannotReachEveryThreadFails()
 {
+    if (!PortInstructions::Exist)
+        QSKIP("no filter without port instructions");
     int results[2];
     QVERIFY(pipe2(results, O_CLOEXEC) == 0);
     const pid_t child = fork();

@@ -1,13 +1,12 @@
 #include "launch/Launcher.h"
 
 #include "launch/DetachedStart.h"
+#include "launch/StartFilter.h"
 
 #include <fcntl.h>
-#include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/auxv.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -217,31 +216,10 @@ int request(const std::vector<QByteArray>& argv)
 
 int forbidStartingPrograms()
 {
-    constexpr unsigned Deny = SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA);
-    constexpr unsigned NoSuchCall = SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA);
-    constexpr unsigned X32Bit = 0x40000000;
-    // clone's flags are its first argument; the low 32 bits hold CLONE_THREAD.
-    constexpr unsigned ArgumentLow = offsetof(seccomp_data, args);
-    std::array<sock_filter, 17> program{{
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        // Another system call table (i386 through int 0x80) is refused whole.
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, Deny),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, X32Bit, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, Deny),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_execve, 8, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_execveat, 7, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fork, 6, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_vfork, 5, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_clone3, 5, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_clone, 0, 2),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, ArgumentLow),
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, CLONE_THREAD, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_RET | BPF_K, Deny),
-        BPF_STMT(BPF_RET | BPF_K, NoSuchCall),
-    }};
+    const StartFilter::Table* table = StartFilter::native();
+    if (!table)
+        return ENOSYS; // no port grant to guard: no port instructions
+    std::vector<sock_filter> program = StartFilter::program(*table);
     sock_fprog filter{.len = static_cast<unsigned short>(program.size()), .filter = program.data()};
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         return errno;

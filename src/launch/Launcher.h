@@ -38,7 +38,8 @@ int request(const std::vector<QByteArray>& argv);
  * Forbids this process, and whatever it loads, to start programs: execve and execveat fail,
  * and so does every fork that is not a thread (fork, vfork, clone without CLONE_THREAD), with
  * EPERM; clone3, whose flags a filter cannot read, fails with ENOSYS, on which the C library
- * creates threads with clone. Threads still start. Returns 0 or the errno value of the failure.
+ * creates threads with clone. Threads still start. Returns 0 or the errno value of the failure;
+ * ENOSYS without port instructions, where there is no grant to guard and no filter (StartFilter).
  */
 int forbidStartingPrograms();
 
