@@ -2,6 +2,7 @@
 // what is refused and with which message, and what is left for Qt, in order.
 
 #include "app/TesterProgram.h"
+#include "port/PortInstructions.h"
 #include "sim/Simulator.h"
 #include "startup/Options.h"
 #include "startup/Startup.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -174,9 +176,20 @@ void TestOptions::testParse_data()
                             << none;
     tester("list") << QStringList{"-platform", "offscreen", "--list-ports"} << "list" << ok
                    << QStringList{"-platform", "offscreen"};
-    tester("direct") << QStringList{"--direct"} << "direct" << ok << none;
-    tester("direct takes no port") << QStringList{"--direct", "--port", "/dev/parport0"} << ""
-                                   << "--direct uses the port at 0x378 and takes no --port" << none;
+    // --direct only where there are port instructions; elsewhere it is refused whatever comes
+    // with it.
+    const QString noPortInstructions =
+        QStringLiteral("--direct needs the port instructions of x86 processors, which this build "
+                       "for %1 does not have; without it the port is used through ppdev")
+            .arg(QSysInfo::buildCpuArchitecture());
+    tester("direct") << QStringList{"--direct"} << "direct"
+                     << (PortInstructions::Exist ? ok : noPortInstructions) << none;
+    tester("direct takes no port")
+        << QStringList{"--direct", "--port", "/dev/parport0"} << ""
+        << (PortInstructions::Exist
+                ? QStringLiteral("--direct uses the port at 0x378 and takes no --port")
+                : noPortInstructions)
+        << none;
     tester("pins and both recordings")
         << QStringList{"--port", "/dev/parport1", "--pins",    "--trace",
                        "-",      "-platform",     "offscreen", "--vcd=pins.vcd"}

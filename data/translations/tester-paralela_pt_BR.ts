@@ -73,6 +73,10 @@ entrada</translation>
         <translation>--port precisa de um dispositivo como /dev/parport0, não &quot;%1&quot;</translation>
     </message>
     <message>
+        <source>--direct needs the port instructions of x86 processors, which this build for %1 does not have; without it the port is used through ppdev</source>
+        <translation>--direct precisa das instruções de porta dos processadores x86, que esta compilação para %1 não tem; sem ele a porta é usada pelo ppdev</translation>
+    </message>
+    <message>
         <source>--direct uses the port at 0x378 and takes no --port</source>
         <translation>--direct usa a porta em 0x378 e não aceita --port</translation>
     </message>
@@ -94,10 +98,10 @@ e barramento</translation>
     </message>
     <message>
         <source>write the port at 0x378 with port instructions instead
-of ppdev, for kernels without ppdev (needs
+of ppdev, for kernels without ppdev (x86 only; needs
 CAP_SYS_RAWIO, see tester-paralela-habilitar-porta)</source>
         <translation>escreve na porta em 0x378 com instruções de porta em vez
-do ppdev, para kernels sem ppdev (precisa de
+do ppdev, para kernels sem ppdev (só x86; precisa de
 CAP_SYS_RAWIO, veja tester-paralela-habilitar-porta)</translation>
     </message>
     <message>

@@ -1,7 +1,10 @@
 #include "app/TesterProgram.h"
 
 #include "app/PortChoice.h"
+#include "port/PortInstructions.h"
 #include "startup/Language.h"
+
+#include <QSysInfo>
 
 #include <array>
 
@@ -18,6 +21,12 @@ QString checkPort(const QString& device)
 
 QString checkTogether(const Options& options)
 {
+    if (options.direct && !PortInstructions::Exist)
+        return Language::translate("Options",
+                                   "--direct needs the port instructions of x86 processors, "
+                                   "which this build for %1 does not have; without it the "
+                                   "port is used through ppdev")
+            .arg(QSysInfo::buildCpuArchitecture());
     if (options.direct && !options.port.isEmpty())
         return Language::translate("Options",
                                    "--direct uses the port at 0x378 and takes no --port");
@@ -36,7 +45,7 @@ const std::array<OptionRow, 4> TesterOptions{{
                                   "bus")},
     {"--direct", nullptr, nullptr, &Options::direct, nullptr, nullptr, nullptr,
      QT_TRANSLATE_NOOP("Options", "write the port at 0x378 with port instructions instead\n"
-                                  "of ppdev, for kernels without ppdev (needs\n"
+                                  "of ppdev, for kernels without ppdev (x86 only; needs\n"
                                   "CAP_SYS_RAWIO, see tester-paralela-habilitar-porta)")},
     {"--pins", nullptr, nullptr, &Options::pins, nullptr, nullptr, nullptr,
      QT_TRANSLATE_NOOP("Options", "show the DB-25 connector beside the window: the twelve\n"
