@@ -101,4 +101,8 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcap2-bin, qt6-translations-l10n")
 # back when the administrator has opted in.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${TP_DATA}/debian/postinst ${TP_DATA}/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# A build for another architecture (cmake/cross/) is packaged for that one, not for this machine's.
+if(TESTER_CROSS_DEB_ARCH)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${TESTER_CROSS_DEB_ARCH})
+endif()
 include(CPack)

@@ -3,7 +3,8 @@
 # through multiarch (qt6-base-dev:ARCH), with the build machine's own moc and uic
 # (qt6-base-dev-tools, and qt6-base-dev for the CMake files that describe them). The including
 # file sets TESTER_CROSS_PROCESSOR, TESTER_CROSS_COMPILER (the cross compiler's prefix) and
-# TESTER_CROSS_MULTIARCH (where that architecture's libraries are). scripts/cross-build makes
+# TESTER_CROSS_MULTIARCH (where that architecture's libraries are), and TESTER_CROSS_DEB_ARCH (the
+# Debian architecture, which cmake/Install.cmake packages for). scripts/cross-build makes
 # such a machine in a root of its own.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${TESTER_CROSS_PROCESSOR})

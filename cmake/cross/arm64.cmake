@@ -2,6 +2,7 @@
 set(TESTER_CROSS_PROCESSOR aarch64)
 set(TESTER_CROSS_COMPILER aarch64-linux-gnu)
 set(TESTER_CROSS_MULTIARCH aarch64-linux-gnu)
+set(TESTER_CROSS_DEB_ARCH arm64)
 include(${CMAKE_CURRENT_LIST_DIR}/DebianMultiarch.cmake)
 
 # The suites run on QEMU's user-mode emulation of arm64, where it is installed.

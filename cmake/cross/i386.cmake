@@ -3,4 +3,5 @@
 set(TESTER_CROSS_PROCESSOR i686)
 set(TESTER_CROSS_COMPILER i686-linux-gnu)
 set(TESTER_CROSS_MULTIARCH i386-linux-gnu)
+set(TESTER_CROSS_DEB_ARCH i386)
 include(${CMAKE_CURRENT_LIST_DIR}/DebianMultiarch.cmake)
