@@ -13,7 +13,7 @@ TesterSession::TesterSession(IOSpace& port, TForm1::ErrorHandler report, bool pi
     if (pins || m_trace || m_vcd)
         m_pins = std::make_unique<ReadBackPinSource>(port);
     if (m_trace)
-        m_pins->setObserver([this](const PortOperation& op) { m_trace->write(op); });
+        m_trace->follow(*m_pins);
     m_form =
         std::make_unique<TForm1>(m_pins ? static_cast<IOSpace&>(*m_pins) : port, std::move(report));
     // What the pins did before the window's start-up cannot be read without claiming the

@@ -2,7 +2,6 @@
 
 #include "connector/ConnectorGeometry.h"
 #include "port/ParallelPort.h"
-#include "port/ParallelPortModel.h"
 
 #include <QAccessible>
 #include <QCoreApplication>

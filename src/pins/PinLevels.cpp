@@ -125,7 +125,7 @@ QString PinLevels::explanation() const
     return sentence.arg(names.join(QStringLiteral(", ")), cause);
 }
 
-PinLevels levelsFromRegisters(const PortRegisters& read, std::optional<quint8> writtenData,
+PinLevels levelsFromRegisters(const Registers& read, std::optional<quint8> writtenData,
                               std::optional<quint8> writtenControl, RegistersRead readable)
 {
     PinLevels levels;
@@ -136,20 +136,17 @@ PinLevels levelsFromRegisters(const PortRegisters& read, std::optional<quint8> w
         writtenData.reset();
     if (!readable.control)
         writtenControl.reset();
-    for (std::size_t i = 0; i < DataLines.size(); ++i) {
-        const quint8 weight = DataLines[i].weight;
-        levels.outputs[i] = read.data & weight;
-        levels.mismatched[i] = writtenData && ((*writtenData ^ read.data) & weight);
-    }
+    for (int i = 0; i < PinLevels::OutputCount; ++i)
+        levels.outputs[std::size_t(i)] = pinLevel(read, OutputPins[std::size_t(i)]);
+    for (int i = 0; i < PinLevels::InputCount; ++i)
+        levels.inputs[std::size_t(i)] = pinLevel(read, StatusInputs[std::size_t(i)].pin);
+    for (std::size_t i = 0; i < DataLines.size(); ++i)
+        levels.mismatched[i] = writtenData && ((*writtenData ^ read.data) & DataLines[i].weight);
     for (std::size_t i = 0; i < ControlLines.size(); ++i) {
-        const ControlLine& line = ControlLines[i];
-        const auto bit = quint8(1u << line.bit);
-        levels.outputs[DataLines.size() + i] = bool(read.control & bit) != line.inverted;
+        const auto bit = quint8(1u << ControlLines[i].bit);
         levels.mismatched[DataLines.size() + i] =
             writtenControl && ((*writtenControl ^ read.control) & bit & ControlPinBits);
     }
-    for (std::size_t i = 0; i < StatusInputs.size(); ++i)
-        levels.inputs[i] = bool(read.status & StatusInputs[i].mask) != StatusInputs[i].inverted;
     return levels;
 }
 

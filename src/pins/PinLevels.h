@@ -8,15 +8,6 @@
 #include <array>
 #include <optional>
 
-/// The three registers of the port as read back: data (0x378), status (0x379), control (0x37A).
-struct PortRegisters {
-    quint8 data = 0;
-    quint8 status = 0;
-    quint8 control = 0;
-
-    friend bool operator==(const PortRegisters&, const PortRegisters&) = default;
-};
-
 /**
  * What the connector's pins do at one moment: the twelve outputs and the five status inputs
  * at their connector levels (true is high), which outputs do not read back as written, and
@@ -41,7 +32,7 @@ struct PinLevels {
     /// ppdev): their level is the one written, never compared, never mismatched.
     Outputs asWritten{};
     /// The registers as they were read.
-    PortRegisters registers{};
+    ParallelPort::Registers registers{};
     /// False when the port could not be read: the levels are the last ones known.
     bool readable = true;
     /// False until the port was read for the first time: the levels are no reading at all.
@@ -94,7 +85,8 @@ struct RegistersRead {
  * driver has them, whatever was written). The outputs of a register that @p readable says the
  * port does not read from the hardware are marked as written and never compared.
  */
-PinLevels levelsFromRegisters(const PortRegisters& read, std::optional<quint8> writtenData,
+PinLevels levelsFromRegisters(const ParallelPort::Registers& read,
+                              std::optional<quint8> writtenData,
                               std::optional<quint8> writtenControl, RegistersRead readable = {});
 
 /// Which of @p registers' outputs (data, control) are shown as written.

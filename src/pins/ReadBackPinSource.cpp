@@ -1,7 +1,6 @@
 #include "pins/ReadBackPinSource.h"
 
 #include "port/ParallelPort.h"
-#include "port/ParallelPortModel.h"
 
 #include <QTimer>
 
@@ -29,8 +28,8 @@ void ReadBackPinSource::outw(quint16 address, quint16 word)
 {
     m_released = false;
     m_port.outw(address, word);
-    if (m_observer)
-        m_observer({PortOperation::Out, address, word});
+    for (const auto& observer : m_observers)
+        observer({PortOperation::Out, address, word});
     // The port takes the low byte at the address and the high byte at the next one.
     remember(address, quint8(word));
     remember(quint16(address + 1), quint8(word >> 8));
@@ -41,8 +40,8 @@ quint16 ReadBackPinSource::inw(quint16 address)
 {
     m_released = false;
     const quint16 word = m_port.inw(address);
-    if (m_observer)
-        m_observer({PortOperation::In, address, word});
+    for (const auto& observer : m_observers)
+        observer({PortOperation::In, address, word});
     return word;
 }
 
@@ -91,7 +90,7 @@ void ReadBackPinSource::readBack()
 {
     if (m_released)
         return;
-    PortRegisters registers;
+    Registers registers;
     try {
         const quint16 dataStatus = m_port.inw(DataPort);
         const quint16 statusControl = m_port.inw(StatusPort);

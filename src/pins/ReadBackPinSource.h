@@ -2,11 +2,10 @@
 
 #include "pins/PinSource.h"
 #include "port/IOSpace.h"
+#include "port/PortOperation.h"
 
-#include <functional>
 #include <optional>
-
-struct PortOperation;
+#include <vector>
 
 class QTimer;
 
@@ -21,13 +20,11 @@ class QTimer;
  * register that the port cannot read from the hardware (IOSpace::readsHardware) are shown as
  * written, and never said not to follow.
  */
-class ReadBackPinSource final : public PinSource, public IOSpace {
+class ReadBackPinSource final : public PinSource, public IOSpace, public ObservedPort {
     Q_OBJECT
 
 public:
     static constexpr int PollIntervalMs = 20;
-
-    using Observer = std::function<void(const PortOperation&)>;
 
     /// Reads @p port, which must outlive the source; nothing is read before the first write
     /// or the first poll.
@@ -47,7 +44,7 @@ public:
 
     /// @p observer is called after every access of the tester that took place, never for
     /// the source's own reads.
-    void setObserver(Observer observer) { m_observer = std::move(observer); }
+    void addObserver(Observer observer) override { m_observers.push_back(std::move(observer)); }
 
     /// Reads the registers once and tells of any change, unless the port is handed over. A port
     /// that cannot be read leaves the levels as they were, marked unreadable; nothing is
@@ -60,7 +57,7 @@ private:
 
     IOSpace& m_port;
     QTimer* m_poll;
-    Observer m_observer;
+    std::vector<Observer> m_observers;
     bool m_released = false;
     std::optional<quint8> m_writtenData;
     std::optional<quint8> m_writtenControl;

@@ -120,4 +120,35 @@ constexpr std::array<ConnectorPin, 25> ConnectorPins{{
 /// The twelve output pins in the order the tester's panels show them: data, then control.
 constexpr std::array<int, 12> OutputPins{2, 3, 4, 5, 6, 7, 8, 9, 1, 14, 16, 17};
 
+/// The three registers as read: data (0x378), status (0x379), control (0x37A).
+struct Registers {
+    quint8 data = 0;
+    quint8 status = 0;
+    quint8 control = 0;
+
+    friend bool operator==(const Registers&, const Registers&) = default;
+};
+
+/**
+ * The level of connector pin @p pin (1-25) that registers reading @p read give: true for high.
+ * Ground and unknown pins are low. The one rule from register bits to pins, used by the
+ * in-memory port and by the pin levels of a port read back alike, so it lives with the map.
+ */
+constexpr bool pinLevel(const Registers& read, int pin)
+{
+    for (const DataLine& line : DataLines) {
+        if (line.pin == pin)
+            return read.data & line.weight;
+    }
+    for (const ControlLine& line : ControlLines) {
+        if (line.pin == pin)
+            return bool(read.control & (1u << line.bit)) != line.inverted;
+    }
+    for (const StatusInput& input : StatusInputs) {
+        if (input.pin == pin)
+            return bool(read.status & input.mask) != input.inverted;
+    }
+    return false;
+}
+
 } // namespace ParallelPort

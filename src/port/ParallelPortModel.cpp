@@ -100,19 +100,7 @@ void ParallelPortModel::notify(PortOperation op)
 
 bool ParallelPortModel::pinLevel(int pin) const
 {
-    for (const auto& line : DataLines) {
-        if (line.pin == pin)
-            return readByte(DataPort) & line.weight;
-    }
-    for (const auto& line : ControlLines) {
-        if (line.pin == pin)
-            return bool(m_control & (1u << line.bit)) != line.inverted;
-    }
-    for (const auto& input : StatusInputs) {
-        if (input.pin == pin)
-            return bool(m_status & input.mask) != input.inverted;
-    }
-    return false;
+    return ParallelPort::pinLevel({readByte(DataPort), m_status, readByte(ControlPort)}, pin);
 }
 
 bool ParallelPortModel::setInputLevel(int pin, bool high)

@@ -3,26 +3,13 @@
 #include "port/IOSpace.h"
 #include "port/LoopbackPlug.h"
 #include "port/ParallelPort.h"
+#include "port/PortOperation.h"
 
 #include <QString>
 
-#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
-
-/// One operation that reached the I/O space.
-struct PortOperation {
-    enum Kind { Out, In };
-    Kind kind;
-    quint16 address;
-    quint16 word; ///< the word written, or the word read
-
-    friend bool operator==(const PortOperation&, const PortOperation&) = default;
-};
-
-/// One line of the port trace: "out 0x037a 0x0b0b" or "in 0x0378 0x00ff".
-QString formatOperation(const PortOperation& op);
 
 /// How one input of a fitted plug misbehaves.
 struct PlugFault {
@@ -60,12 +47,11 @@ public:
  * handed to the observers; the model can be told to refuse access, and then throws PortRefused
  * and records nothing.
  */
-class ParallelPortModel final : public IOSpace {
+class ParallelPortModel final : public IOSpace, public ObservedPort {
 public:
     /// What the status register reads: no printer attached, nothing busy, no error.
     static constexpr quint8 StatusIdle = 0x7F;
 
-    using Observer = std::function<void(const PortOperation&)>;
     using InputObserver = std::function<void()>;
 
     void outw(quint16 address, quint16 word) override;
@@ -112,8 +98,7 @@ public:
     const std::vector<PortOperation>& operations() const { return m_operations; }
     void clearOperations() { m_operations.clear(); }
 
-    /// @p observer is called after every operation that took place.
-    void addObserver(Observer observer) { m_observers.push_back(std::move(observer)); }
+    void addObserver(Observer observer) override { m_observers.push_back(std::move(observer)); }
     /// @p observer is called after every change of a status input.
     void addInputObserver(InputObserver observer)
     {

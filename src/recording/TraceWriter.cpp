@@ -1,7 +1,7 @@
 #include "recording/TraceWriter.h"
 
 #include "pins/PinLevels.h"
-#include "port/ParallelPortModel.h"
+#include "port/PortOperation.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -28,6 +28,11 @@ TraceWriter::TraceWriter(std::unique_ptr<OutputFile> file)
 TraceWriter::~TraceWriter()
 {
     finish();
+}
+
+void TraceWriter::follow(ObservedPort& port)
+{
+    port.addObserver([this](const PortOperation& op) { write(op); });
 }
 
 void TraceWriter::write(const PortOperation& op)

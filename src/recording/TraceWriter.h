@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class ObservedPort;
 struct PortOperation;
 
 /// Writes the port trace, one line per operation, each written as it happens.
@@ -21,6 +22,8 @@ public:
     TraceWriter(const TraceWriter&) = delete;
     TraceWriter& operator=(const TraceWriter&) = delete;
 
+    /// Writes every operation of @p port from now on; the trace must outlive them.
+    void follow(ObservedPort& port);
     void write(const PortOperation& op);
     /// A switch on status input @p pin put it at level @p high: "switch pin10_nAck 0".
     void writeSwitch(int pin, bool high);

@@ -2,7 +2,6 @@
 
 #include "pins/PinSource.h"
 #include "port/ParallelPort.h"
-#include "port/ParallelPortModel.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

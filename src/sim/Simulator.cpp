@@ -90,10 +90,7 @@ Simulator::Simulator(std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWrit
     fitSimulatedPlug(m_port, options);
     m_pins = std::make_unique<ModelPinSource>(m_port);
     if (m_trace) {
-        m_port.addObserver([this](const PortOperation& op) {
-            if (m_trace)
-                m_trace->write(op);
-        });
+        m_trace->follow(m_port);
         m_port.addInputObserver([this, status = m_port.statusRegister()]() mutable {
             // Each switch flips one input: the bits that changed name it.
             for (const auto& input : ParallelPort::StatusInputs) {
