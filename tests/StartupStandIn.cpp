@@ -42,27 +42,26 @@ void openBox()
 class StandInSession final : public Session {
 public:
     explicit StandInSession(bool boxAtStart)
+        : Session(nullptr, nullptr)
     {
-        m_window.setObjectName(QStringLiteral("Form1"));
+        auto window = std::make_unique<QWidget>();
+        window->setObjectName(QStringLiteral("Form1"));
+        setWindows(std::move(window));
         if (boxAtStart)
             openBox();
     }
     void show() override
     {
-        m_window.show();
+        Session::show();
         QTimer::singleShot(0, [] { tell("window open"); });
         if (mode == QLatin1String("box-later"))
             QTimer::singleShot(0, [] { openBox(); });
     }
-    void close() override { m_window.close(); }
     bool finish() override
     {
         tell("finished");
-        return true;
+        return Session::finish();
     }
-
-private:
-    QWidget m_window;
 };
 
 } // namespace

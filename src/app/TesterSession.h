@@ -1,7 +1,5 @@
 #pragma once
 
-#include "recording/TraceWriter.h"
-#include "recording/VcdWriter.h"
 #include "startup/Session.h"
 #include "window/TesterWindow.h"
 
@@ -10,6 +8,8 @@
 class IOSpace;
 class PinView;
 class ReadBackPinSource;
+class TraceWriter;
+class VcdWriter;
 
 /**
  * The real tester's session: the window over a port and, when asked for, the connector view
@@ -30,22 +30,15 @@ public:
     TesterSession(const TesterSession&) = delete;
     TesterSession& operator=(const TesterSession&) = delete;
 
-    /// Shows the window, and the view to its right when asked for.
-    void show() override;
-    void close() override;
-    bool finish() override;
-
     TForm1& form() { return *m_form; }
     /// The view, or null when not asked for.
-    PinView* pinView() { return m_pinView.get(); }
+    PinView* pinView() { return m_pinView; }
     /// The read-back source the window writes through, or null when nothing watches the pins.
     ReadBackPinSource* pins() { return m_pins.get(); }
 
 private:
-    // They go in reverse order: the view and the window before the recordings and the source.
     std::unique_ptr<ReadBackPinSource> m_pins;
-    std::unique_ptr<TraceWriter> m_trace;
-    std::unique_ptr<VcdWriter> m_vcd;
-    std::unique_ptr<TForm1> m_form;
-    std::unique_ptr<PinView> m_pinView;
+    // The session owns them.
+    TForm1* m_form = nullptr;
+    PinView* m_pinView = nullptr;
 };

@@ -1,7 +1,6 @@
 #include "sim/Simulator.h"
 
 #include "connector/PinView.h"
-#include "recording/Recordings.h"
 #include "recording/TraceWriter.h"
 #include "recording/VcdWriter.h"
 #include "startup/ErrorReport.h"
@@ -71,7 +70,7 @@ int simulatedSelfTest(const Options& options, TraceWriter* trace, VcdWriter* vcd
     fitSimulatedPlug(port, options);
     ModelPinSource pins(port);
     if (trace)
-        port.addObserver([trace](const PortOperation& op) { trace->write(op); });
+        trace->follow(port);
     if (vcd)
         vcd->follow(pins);
     const int status = runSelfTestCommand(port, options.selfTest, {});
@@ -83,58 +82,39 @@ int simulatedSelfTest(const Options& options, TraceWriter* trace, VcdWriter* vcd
 
 Simulator::Simulator(std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWriter> vcd,
                      const Options& options)
-    : m_trace(std::move(trace))
-    , m_vcd(std::move(vcd))
+    : Session(std::move(trace), std::move(vcd))
 {
     m_port.setRecording(false);
     fitSimulatedPlug(m_port, options);
     m_pins = std::make_unique<ModelPinSource>(m_port);
-    if (m_trace) {
-        m_trace->follow(m_port);
-        m_port.addInputObserver([this, status = m_port.statusRegister()]() mutable {
+    if (TraceWriter* const trace = this->trace()) {
+        trace->follow(m_port);
+        m_port.addInputObserver([this, trace, status = m_port.statusRegister()]() mutable {
             // Each switch flips one input: the bits that changed name it.
             for (const auto& input : ParallelPort::StatusInputs) {
                 if ((status ^ m_port.statusRegister()) & input.mask)
-                    m_trace->writeSwitch(input.pin, m_port.pinLevel(input.pin));
+                    trace->writeSwitch(input.pin, m_port.pinLevel(input.pin));
             }
             status = m_port.statusRegister();
         });
     }
-    if (m_vcd)
-        m_vcd->follow(*m_pins);
-    m_form = std::make_unique<TForm1>(m_port, ErrorReport::show);
+    if (VcdWriter* const vcd = this->vcd())
+        vcd->follow(*m_pins);
+    auto form = std::make_unique<TForm1>(m_port, ErrorReport::show);
+    m_form = form.get();
     // The pin view starts from the levels the tester's start-up left: its timeline shows
     // what happens once the windows are open, and has nothing to scroll until then.
-    m_pinView = std::make_unique<PinView>(*m_pins);
-    // Closing the tester ends the program even while the pin view is open.
-    m_pinView->setAttribute(Qt::WA_QuitOnClose, false);
+    auto view = std::make_unique<PinView>(*m_pins);
+    m_pinView = view.get();
     if (m_port.plug())
         m_pinView->setPlugWires(m_port.plug()->wires);
     m_pinView->setSelfTest(
         [this](const LoopbackPlug& plug) { return runSelfTestFromWindow(*m_form, m_port, plug); });
+    setWindows(std::move(form), std::move(view),
+               [view = m_pinView](QWidget& window) { view->showBeside(window); });
 }
 
 Simulator::~Simulator()
 {
     finish();
-}
-
-void Simulator::close()
-{
-    if (m_form)
-        m_form->close();
-}
-
-bool Simulator::finish()
-{
-    // The windows go first: whatever they still write to the port is recorded.
-    m_pinView.reset();
-    m_form.reset();
-    return finishRecordings(m_trace.get(), m_vcd.get());
-}
-
-void Simulator::show()
-{
-    m_form->show();
-    m_pinView->showBeside(*m_form);
 }

@@ -12,6 +12,8 @@
 struct Program;
 class PinView;
 class TForm1;
+class TraceWriter;
+class VcdWriter;
 
 /**
  * The simulator's session: the tester window over an in-memory parallel port, the pin view
@@ -29,24 +31,18 @@ public:
     Simulator(const Simulator&) = delete;
     Simulator& operator=(const Simulator&) = delete;
 
-    /// Shows the tester window, and the pin view to its right.
-    void show() override;
-    void close() override;
-    bool finish() override;
-
     ParallelPortModel& port() { return m_port; }
     ModelPinSource& pins() { return *m_pins; }
     TForm1& form() { return *m_form; }
     PinView& pinView() { return *m_pinView; }
 
 private:
-    // They go in reverse order, the port last.
+    // They go in reverse order, the port last, after the windows (finish()).
     ParallelPortModel m_port;
     std::unique_ptr<ModelPinSource> m_pins;
-    std::unique_ptr<TraceWriter> m_trace;
-    std::unique_ptr<VcdWriter> m_vcd;
-    std::unique_ptr<TForm1> m_form;
-    std::unique_ptr<PinView> m_pinView;
+    // The session owns them.
+    TForm1* m_form = nullptr;
+    PinView* m_pinView = nullptr;
 };
 
 /// The simulator's command line and help: the options both programs share, and its own
