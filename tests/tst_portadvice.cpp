@@ -299,17 +299,17 @@ void TestPortAdvice::testChoiceLeadsToReason()
     survey.usbPrinters = QStringList{"/dev/usb/lp0"};
 
     PortChoice choice;
-    choice.outcome = PortChoice::Ambiguous;
+    choice.outcome = PortProblem::Ambiguous;
     const PortProblem several = problemOf(choice, survey);
     QCOMPARE(several.kind, PortProblem::Ambiguous);
     QCOMPARE(several.choices, (QStringList{"/test/parport0", "/test/parport1"}));
 
-    choice.outcome = PortChoice::NoPort;
+    choice.outcome = PortProblem::NoPort;
     const PortProblem none = problemOf(choice, PortSurvey{{}, {"/dev/usb/lp0"}, {}, {}});
     QCOMPARE(none.kind, PortProblem::NoPort);
     QCOMPARE(none.usbPrinters, QStringList{"/dev/usb/lp0"});
 
-    choice.outcome = PortChoice::Chosen;
+    choice.outcome = PortProblem::None;
     choice.port = survey.ports[0];
     QCOMPARE(problemOf(choice, survey).kind, PortProblem::None);
 }

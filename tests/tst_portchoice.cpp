@@ -157,27 +157,28 @@ void TestPortChoice::testChoice_data()
     QTest::addColumn<QString>("device");
     QTest::addColumn<QString>("note");
 
-    QTest::newRow("none") << QStringList{} << QString() << int(PortChoice::NoPort) << QString()
+    QTest::newRow("none") << QStringList{} << QString() << int(PortProblem::NoPort) << QString()
                           << QString();
     QTest::newRow("the one at 0x378 among others")
         << QStringList{"0 53264 pci", "1 888 pnp", "2 632 pnp"} << QString()
-        << int(PortChoice::Chosen) << "/dev/parport1" << QString();
+        << int(PortProblem::None) << "/dev/parport1" << QString();
     QTest::newRow("the only one, elsewhere, is named")
-        << QStringList{"1 53264 pci"} << QString() << int(PortChoice::Chosen) << "/dev/parport1"
+        << QStringList{"1 53264 pci"} << QString() << int(PortProblem::None) << "/dev/parport1"
         << "using parport1 at 0xd010 in place of 0x378";
     QTest::newRow("the only one, at 0x278")
-        << QStringList{"0 632 pnp"} << QString() << int(PortChoice::Chosen) << "/dev/parport0"
+        << QStringList{"0 632 pnp"} << QString() << int(PortProblem::None) << "/dev/parport0"
         << "using parport0 at 0x278 in place of 0x378";
-    QTest::newRow("several, none at 0x378") << QStringList{"0 53264 pci", "1 632 pnp"} << QString()
-                                            << int(PortChoice::Ambiguous) << QString() << QString();
+    QTest::newRow("several, none at 0x378")
+        << QStringList{"0 53264 pci", "1 632 pnp"} << QString() << int(PortProblem::Ambiguous)
+        << QString() << QString();
     QTest::newRow("requested wins over 0x378")
-        << QStringList{"0 888 pnp", "1 53264 pci"} << "/dev/parport1" << int(PortChoice::Chosen)
+        << QStringList{"0 888 pnp", "1 53264 pci"} << "/dev/parport1" << int(PortProblem::None)
         << "/dev/parport1" << QString();
     QTest::newRow("requested port that does not exist")
-        << QStringList{"0 888 pnp"} << "/dev/parport4" << int(PortChoice::NoSuchPort)
+        << QStringList{"0 888 pnp"} << "/dev/parport4" << int(PortProblem::NoSuchPort)
         << "/dev/parport4" << QString();
     QTest::newRow("port without its ppdev device")
-        << QStringList{"0 888 pnp nodev"} << QString() << int(PortChoice::NoDevice)
+        << QStringList{"0 888 pnp nodev"} << QString() << int(PortProblem::NoDevice)
         << "/dev/parport0" << QString();
 }
 

@@ -170,26 +170,17 @@ PortProblem problemOf(const PortChoice& choice, const PortSurvey& survey)
 {
     PortProblem problem;
     problem.device = choice.port.device;
-    switch (choice.outcome) {
-    case PortChoice::Chosen:
-        break;
-    case PortChoice::NoPort:
-        problem.kind =
-            survey.unboundCards.isEmpty() ? PortProblem::NoPort : PortProblem::CardWithoutDriver;
+    problem.kind = choice.outcome;
+    if (problem.kind == PortProblem::NoPort) {
+        // No port, but a parallel card on the bus that no driver took: that is what to say.
+        if (!survey.unboundCards.isEmpty())
+            problem.kind = PortProblem::CardWithoutDriver;
         problem.usbPrinters = survey.usbPrinters;
         problem.unboundCards = survey.unboundCards;
-        break;
-    case PortChoice::NoDevice:
-        problem.kind = PortProblem::NoDevice;
-        break;
-    case PortChoice::NoSuchPort:
-        problem.kind = PortProblem::NoSuchPort;
-        break;
-    case PortChoice::Ambiguous:
-        problem.kind = PortProblem::Ambiguous;
+    }
+    if (problem.kind == PortProblem::Ambiguous) {
         for (const PortInfo& port : survey.ports)
             problem.choices << port.device;
-        break;
     }
     return problem;
 }

@@ -253,7 +253,7 @@ PortChoice choosePort(const PortSurvey& survey, const QString& requested)
     PortChoice choice;
     const auto take = [&](const PortInfo& port) {
         choice.port = port;
-        choice.outcome = port.deviceExists ? PortChoice::Chosen : PortChoice::NoDevice;
+        choice.outcome = port.deviceExists ? PortProblem::None : PortProblem::NoDevice;
         return choice;
     };
     if (!requested.isEmpty()) {
@@ -263,7 +263,7 @@ PortChoice choosePort(const PortSurvey& survey, const QString& requested)
         }
         choice.port.device = requested;
         choice.port.name = QFileInfo(requested).fileName();
-        choice.outcome = PortChoice::NoSuchPort;
+        choice.outcome = PortProblem::NoSuchPort;
         return choice;
     }
     for (const PortInfo& port : survey.ports) {
@@ -278,6 +278,6 @@ PortChoice choosePort(const PortSurvey& survey, const QString& requested)
                      port.base ? hex(*port.base) : Language::translate("PortChoice", "no address"));
         return take(port);
     }
-    choice.outcome = survey.ports.isEmpty() ? PortChoice::NoPort : PortChoice::Ambiguous;
+    choice.outcome = survey.ports.isEmpty() ? PortProblem::NoPort : PortProblem::Ambiguous;
     return choice;
 }

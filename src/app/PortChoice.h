@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -51,16 +52,38 @@ QString portListing(const PortSurvey& survey);
 /// them: "SPP, PS/2 bidirectional, EPP, ECP".
 QString readableModes(const QStringList& modes);
 
+/// Why the tester cannot use the port, with what the advice needs to name.
+struct PortProblem {
+    enum Kind {
+        None,
+        NoPort,             ///< no parallel port at all
+        NoDevice,           ///< the port exists, its ppdev device does not
+        NoSuchPort,         ///< --port names a port that does not exist
+        Ambiguous,          ///< several ports, none at 0x378
+        PermissionDenied,   ///< the device may not be opened
+        Busy,               ///< another program or driver holds the port
+        Failed,             ///< any other failure, with its errno value
+        DirectUnsupported,  ///< --direct: kernel without port permissions
+        DirectLockdown,     ///< --direct: kernel lockdown
+        DirectNoCapability, ///< --direct: the process lacks CAP_SYS_RAWIO
+        CardWithoutDriver,  ///< no port, but a PCI parallel card that no parport driver took
+    };
+    Kind kind = None;
+    QString device;            ///< "/dev/parport0"
+    int error = 0;             ///< Failed: the errno value
+    QStringList usbPrinters;   ///< NoPort: USB printer devices, which cannot drive pins
+    bool loginLacksLp = false; ///< PermissionDenied: listed in group lp, not in this login
+    QString lockdown;          ///< DirectLockdown: the mode
+    QStringList choices;       ///< Ambiguous: the ports' devices
+
+    /// CardWithoutDriver: the cards.
+    QList<PciCard> unboundCards;
+};
+
 /// The outcome of choosing the port to use.
 struct PortChoice {
-    enum Outcome {
-        Chosen,     ///< port holds the port
-        NoPort,     ///< the machine has none
-        NoDevice,   ///< the port exists but its ppdev device does not
-        NoSuchPort, ///< --port names a port that does not exist
-        Ambiguous,  ///< several ports, none at 0x378: --port must say
-    };
-    Outcome outcome = NoPort;
+    /// None when port holds the port; else NoPort, NoDevice, NoSuchPort or Ambiguous.
+    PortProblem::Kind outcome = PortProblem::NoPort;
     PortInfo port;
     /// Said on standard error when a port other than the one at 0x378 was taken.
     QString note;

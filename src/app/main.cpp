@@ -65,7 +65,7 @@ int main(int argc, char* argv[])
         problem = problemOf(choice, survey);
         device = choice.port.device;
         auto owned = std::make_unique<PpdevIOSpace>(
-            choice.outcome == PortChoice::Chosen ? std::make_unique<PpdevFile>(device) : nullptr);
+            choice.outcome == PortProblem::None ? std::make_unique<PpdevFile>(device) : nullptr);
         ppdev = owned.get();
         // Opened now, in case the right to open it is a capability about to be dropped.
         ppdev->open();

@@ -483,7 +483,7 @@ void checkPpdevWindow(Checks& checks, quint16 base, const QString& note)
     checks.info(QStringLiteral("bus of parport0: ") + survey.ports.value(0).bus);
     const PortChoice choice = choosePort(survey);
     checks.check(QStringLiteral("port chosen without options"), QStringLiteral("/dev/parport0"),
-                 choice.outcome == PortChoice::Chosen ? choice.port.device
+                 choice.outcome == PortProblem::None ? choice.port.device
                                                       : QStringLiteral("none"));
     checks.check(QStringLiteral("what is said on standard error"), note, choice.note);
 
@@ -606,7 +606,7 @@ void partTwoPorts(Checks& checks)
                  portsSeen(survey));
     const PortChoice choice = choosePort(survey);
     checks.check(QStringLiteral("no port chosen without options"),
-                 QString::number(PortChoice::Ambiguous), QString::number(choice.outcome));
+                 QString::number(PortProblem::Ambiguous), QString::number(choice.outcome));
     const QString advice = advise(problemOf(choice, survey));
     checks.check(QStringLiteral("the advice names --port"), QStringLiteral("yes"),
                  advice.contains(QLatin1String("--port /dev/parport0")) ? QStringLiteral("yes")
