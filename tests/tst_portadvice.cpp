@@ -2,7 +2,7 @@
 // each reason names its remedy in the programs' language, Brazilian Portuguese from the built
 // translation or English, the same in the window's box and on standard error.
 #include "app/PortAdvice.h"
-#include "launch/SystemError.h"
+#include "port/SystemError.h"
 #include "startup/Language.h"
 
 #include <QTest>

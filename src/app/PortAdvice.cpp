@@ -1,6 +1,6 @@
 #include "app/PortAdvice.h"
 
-#include "launch/SystemError.h"
+#include "port/SystemError.h"
 #include "startup/Language.h"
 
 #include <grp.h>

@@ -8,6 +8,7 @@
 #include "port/DirectIOSpace.h"
 #include "port/PpdevFile.h"
 #include "port/PpdevIOSpace.h"
+#include "port/SystemError.h"
 #include "recording/TraceWriter.h"
 #include "recording/VcdWriter.h"
 #include "startup/ErrorReport.h"
@@ -16,7 +17,6 @@
 #include "startup/SelfTestCommand.h"
 #include "startup/Startup.h"
 
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -44,7 +44,7 @@ int main(int argc, char* argv[])
         if (const int error = Launcher::start(dropAllCapabilities)) {
             startup.say(Language::translate("main", "cannot start the launcher "
                                                     "of programs: %1; stopping")
-                            .arg(QString::fromLocal8Bit(std::strerror(error))));
+                            .arg(SystemError::systemText(error)));
             return ExitStatus::Failed;
         }
         // The grant is passed on to the threads created after it; none exists yet.
@@ -74,7 +74,7 @@ int main(int argc, char* argv[])
     if (const int error = dropAllCapabilities()) {
         startup.say(Language::translate("main", "cannot give up the process's "
                                                 "capabilities: %1; stopping")
-                        .arg(QString::fromLocal8Bit(std::strerror(error))));
+                        .arg(SystemError::systemText(error)));
         return ExitStatus::Failed;
     }
     // Nothing that runs in this process from here on, Qt's plugins and links included, starts
@@ -84,7 +84,7 @@ int main(int argc, char* argv[])
             startup.say(Language::translate("main", "cannot forbid starting "
                                                     "programs with the port "
                                                     "grant: %1; stopping")
-                            .arg(QString::fromLocal8Bit(std::strerror(error))));
+                            .arg(SystemError::systemText(error)));
             return ExitStatus::Failed;
         }
     }

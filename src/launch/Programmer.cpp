@@ -1,7 +1,7 @@
 #include "launch/Programmer.h"
 
 #include "launch/DetachedStart.h"
-#include "launch/SystemError.h"
+#include "port/SystemError.h"
 
 #include <QCoreApplication>
 #include <QDir>

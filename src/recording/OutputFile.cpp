@@ -1,5 +1,7 @@
 #include "recording/OutputFile.h"
 
+#include "port/SystemError.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -8,7 +10,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -22,11 +23,6 @@ constexpr int OpenFlags = O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 QString text(const char* source)
 {
     return QCoreApplication::translate("OutputFile", source);
-}
-
-QString reasonOf(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 QByteArray procPath(int fd)
@@ -135,7 +131,7 @@ std::unique_ptr<OutputFile> OutputFile::open(const QByteArray& path, const QStri
     }
     if (fd < 0 && openError != 0) {
         if (error)
-            *error = reasonOf(openError);
+            *error = SystemError::systemText(openError);
         return nullptr;
     }
     std::unique_ptr<OutputFile> file(new OutputFile(fd, name, what, bufferLimit));
@@ -203,7 +199,7 @@ void OutputFile::drain()
             watchWritable(true);
             return;
         }
-        fail(reasonOf(errno));
+        fail(SystemError::systemText(errno));
         return;
     }
     m_buffer.clear();
@@ -219,7 +215,7 @@ void OutputFile::openForReader()
     const int fd = ::open(procPath(m_fifo).constData(), OpenFlags);
     if (fd < 0) {
         if (errno != ENXIO && errno != EINTR)
-            fail(reasonOf(errno));
+            fail(SystemError::systemText(errno));
         return;
     }
     m_fd = fd;
@@ -322,7 +318,7 @@ bool OutputFile::close(int timeoutMs)
                                             "its reader did not take the last %1 bytes"))
                          .arg(pending()));
             else if (ready < 0 && errno != EINTR)
-                fail(reasonOf(errno));
+                fail(SystemError::systemText(errno));
         }
     }
     if (!failed() && lostLastName())

@@ -1,4 +1,4 @@
-#include "launch/SystemError.h"
+#include "port/SystemError.h"
 
 #include <QCoreApplication>
 
@@ -6,6 +6,11 @@
 #include <cstring>
 
 namespace SystemError {
+
+QString systemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 QString text(int error)
 {
@@ -33,7 +38,7 @@ QString text(int error)
         reason = QT_TRANSLATE_NOOP("SystemError", "input/output error");
         break;
     default:
-        return QString::fromLocal8Bit(std::strerror(error));
+        return systemText(error);
     }
     return QCoreApplication::translate("SystemError", reason);
 }

@@ -2,8 +2,12 @@
 
 #include <QString>
 
-/// The reasons the system gives for a failure, said inside the programs' sentences.
+/// The reasons the system gives for a failure (an errno value), said inside the programs'
+/// sentences: the one place that turns errno into words.
 namespace SystemError {
+
+/// The C library's own text for @p error (strerror), in the process's locale.
+QString systemText(int error);
 
 /// The reason for @p error (an errno value) in the programs' language: a short text of our own
 /// for the common ones (ENOENT, EACCES, EBUSY, ENODEV, ENOSPC, EPIPE, EIO), translated as the
