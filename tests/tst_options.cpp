@@ -67,6 +67,8 @@ private slots:
     void testParse();
     void testHelpNamesEveryOption_data();
     void testHelpNamesEveryOption();
+    void testHelpNamesOnlyItsOptions_data();
+    void testHelpNamesOnlyItsOptions();
     void testVersion();
     void testRecordingNamesAreTakenAsBytes_data();
     void testRecordingNamesAreTakenAsBytes();
@@ -323,6 +325,32 @@ void TestOptions::testHelpNamesEveryOption()
     // Nothing wider than a terminal.
     for (const QString& line : help.split('\n'))
         QVERIFY2(line.size() <= 80, qPrintable(line));
+}
+
+void TestOptions::testHelpNamesOnlyItsOptions_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::newRow("tester") << "tester";
+    QTest::newRow("sim") << "sim";
+}
+
+// Every --option the help mentions, the exit statuses' lines included, is one the program
+// takes: the simulator's help once listed --list-ports, which it refuses.
+void TestOptions::testHelpNamesOnlyItsOptions()
+{
+    QFETCH(QString, program);
+    const Program& chosen = programNamed(program);
+    const QString help = usage(chosen);
+    auto mentioned = QRegularExpression(QStringLiteral("--[a-z][a-z-]*")).globalMatch(help);
+    while (mentioned.hasNext()) {
+        const QString name = mentioned.next().captured();
+        bool known = false;
+        for (std::span<const OptionRow> rows : {chosen.options, CommandLine::sharedRows()}) {
+            for (const OptionRow& row : rows)
+                known = known || name == QLatin1String(row.name);
+        }
+        QVERIFY2(known, qPrintable(name + " is in the help of " + QLatin1String(chosen.name)));
+    }
 }
 
 void TestOptions::testVersion()

@@ -40,9 +40,11 @@ const std::array<OptionRow, 4> TesterOptions{{
      QT_TRANSLATE_NOOP("Options", "--port needs a device, such as /dev/parport0"), checkPort,
      QT_TRANSLATE_NOOP("Options", "use this port; by default the port at 0x378, or the\n"
                                   "only one")},
-    {"--list-ports", nullptr, nullptr, &Options::listPorts, nullptr, nullptr, nullptr,
-     QT_TRANSLATE_NOOP("Options", "list the parallel ports with device, base address and\n"
-                                  "bus")},
+    {.name = "--list-ports",
+     .flag = &Options::listPorts,
+     .help = QT_TRANSLATE_NOOP("Options", "list the parallel ports with device, base address and\n"
+                                          "bus"),
+     .printsAndEnds = true},
     {"--direct", nullptr, nullptr, &Options::direct, nullptr, nullptr, nullptr,
      QT_TRANSLATE_NOOP("Options", "write the port at 0x378 with port instructions instead\n"
                                   "of ppdev, for kernels without ppdev (x86 only; needs\n"
@@ -70,6 +72,7 @@ const Program Tester{
                       "recordings hold the port's registers as read back after every write.\n"
                       "\n"),
     checkTogether,
+    QT_TRANSLATE_NOOP("Options", "the process's capabilities could not be given up"),
 };
 
 } // namespace

@@ -1,11 +1,15 @@
 #include "startup/Options.h"
 
 #include "port/LoopbackPlug.h"
+#include "startup/ExitStatus.h"
 #include "startup/Language.h"
 
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
+#include <csignal>
+#include <utility>
 
 namespace {
 
@@ -36,10 +40,15 @@ const std::array<OptionRow, 5> Shared{{
                                   "since start) for GTKWave, PulseView or sigrok-cli -I\n"
                                   "vcd, as it happens; - is standard output"),
      nullptr, &Options::vcdPath},
-    {"--help", "-h", nullptr, &Options::help, nullptr, nullptr, nullptr,
-     QT_TRANSLATE_NOOP("Options", "show this help")},
-    {"--version", nullptr, nullptr, &Options::version, nullptr, nullptr, nullptr,
-     QT_TRANSLATE_NOOP("Options", "show the version")},
+    {.name = "--help",
+     .shortName = "-h",
+     .flag = &Options::help,
+     .help = QT_TRANSLATE_NOOP("Options", "show this help"),
+     .printsAndEnds = true},
+    {.name = "--version",
+     .flag = &Options::version,
+     .help = QT_TRANSLATE_NOOP("Options", "show the version"),
+     .printsAndEnds = true},
 }};
 
 QString translated(const char* source)
@@ -48,15 +57,28 @@ QString translated(const char* source)
 }
 
 // Qt's documented command-line options (QGuiApplication and QApplication), which both programs
-// accept and leave to QApplication. Those in ValuedQtOptions take the next argument as their
-// value; -style and -stylesheet also come as "-style=NAME".
+// accept and leave to QApplication, with the name --help gives their value. Those in
+// ValuedQtOptions take the next argument as their value; JoinedQtOptions carry it after "=".
+struct QtOption {
+    const char* name;
+    const char* value;
+};
 const std::array<const char*, 5> PlainQtOptions{"-reverse", "-widgetcount", "-nograb", "-dograb",
                                                 "-sync"};
-const std::array<const char*, 12> ValuedQtOptions{
-    "-platform",        "-platformpluginpath", "-platformtheme", "-plugin",
-    "-qwindowgeometry", "-qwindowicon",        "-qwindowtitle",  "-session",
-    "-display",         "-geometry",           "-style",         "-stylesheet"};
-const std::array<const char*, 3> JoinedQtOptions{"-style=", "-stylesheet=", "-qmljsdebugger="};
+const std::array<QtOption, 12> ValuedQtOptions{{{"-platform", "NAME"},
+                                                {"-platformpluginpath", "PATH"},
+                                                {"-platformtheme", "NAME"},
+                                                {"-plugin", "NAME"},
+                                                {"-qwindowgeometry", "GEOMETRY"},
+                                                {"-qwindowicon", "ICON"},
+                                                {"-qwindowtitle", "TITLE"},
+                                                {"-session", "NAME"},
+                                                {"-display", "HOST:SCREEN"},
+                                                {"-geometry", "GEOMETRY"},
+                                                {"-style", "NAME"},
+                                                {"-stylesheet", "FILE"}}};
+const std::array<QtOption, 3> JoinedQtOptions{
+    {{"-style=", "NAME"}, {"-stylesheet=", "FILE"}, {"-qmljsdebugger=", "PORT"}}};
 
 // How many arguments from @p arg on are one of Qt's options: 0 when it is none.
 int qtOptionLength(const QString& arg)
@@ -65,12 +87,12 @@ int qtOptionLength(const QString& arg)
         if (arg == QLatin1String(name))
             return 1;
     }
-    for (const char* name : ValuedQtOptions) {
-        if (arg == QLatin1String(name))
+    for (const QtOption& option : ValuedQtOptions) {
+        if (arg == QLatin1String(option.name))
             return 2;
     }
-    for (const char* name : JoinedQtOptions) {
-        if (arg.startsWith(QLatin1String(name)))
+    for (const QtOption& option : JoinedQtOptions) {
+        if (arg.startsWith(QLatin1String(option.name)))
             return 1;
     }
     return 0;
@@ -108,6 +130,16 @@ QString rowsHelp(std::span<const OptionRow> rows)
             lines.join(QLatin1Char('\n') + QString(Column, QLatin1Char(' '))) + QLatin1Char('\n');
     }
     return text;
+}
+
+// "A, B and C", or with @p last "or": "A, B or C".
+QString listed(const QStringList& items, const char* last = QT_TRANSLATE_NOOP("Options", "and"))
+{
+    if (items.size() < 2)
+        return items.join(QString());
+    return QStringLiteral("%1 %2 %3")
+        .arg(items.mid(0, items.size() - 1).join(QStringLiteral(", ")), translated(last),
+             items.back());
 }
 
 } // namespace
@@ -179,35 +211,87 @@ Options parse(int& argc, char** argv, std::span<const OptionRow> own)
 
 QString optionsHelp(std::span<const OptionRow> own)
 {
+    QStringList qt;
+    for (const QtOption& option : ValuedQtOptions) {
+        qt << QLatin1String(option.name) + QLatin1Char(' ') + QLatin1String(option.value);
+        for (const QtOption& joined : JoinedQtOptions) {
+            if (QLatin1String(joined.name) == QLatin1String(option.name) + QLatin1Char('='))
+                qt << QLatin1String(joined.name) + QLatin1String(joined.value);
+        }
+    }
+    for (const QtOption& joined : JoinedQtOptions) {
+        const QLatin1String name(joined.name);
+        const bool valued = std::any_of(
+            ValuedQtOptions.begin(), ValuedQtOptions.end(),
+            [&](const QtOption& option) { return name == QLatin1String(option.name) + '='; });
+        if (!valued)
+            qt << name + QLatin1String(joined.value);
+    }
+    for (const char* name : PlainQtOptions)
+        qt << QLatin1String(name);
     return rowsHelp(own) + rowsHelp(Shared) + QLatin1Char('\n') +
-           translated(QT_TRANSLATE_NOOP(
-               "Options",
-               "Qt's own command-line options are accepted too and left to Qt: -platform NAME,\n"
-               "-platformpluginpath PATH, -platformtheme NAME, -plugin NAME, -qwindowgeometry\n"
-               "GEOMETRY, -qwindowicon ICON, -qwindowtitle TITLE, -session NAME, -display\n"
-               "HOST:SCREEN, -geometry GEOMETRY, -style NAME, -style=NAME, -stylesheet FILE,\n"
-               "-stylesheet=FILE, -qmljsdebugger=PORT, -reverse, -widgetcount, -nograb, -dograb\n"
-               "and -sync. Qt's settings in the environment (QT_QPA_PLATFORM and others) count\n"
-               "as well.\n"));
+           hanging(QString(), 0,
+                   translated(QT_TRANSLATE_NOOP("Options",
+                                                "Qt's own command-line options are accepted too "
+                                                "and left to Qt: %1. Qt's settings in the "
+                                                "environment (QT_QPA_PLATFORM and others) count "
+                                                "as well."))
+                       .arg(listed(qt)));
 }
 
-QString exitStatusHelp()
+QString exitStatusHelp(std::span<const OptionRow> own, const char* failedToo)
 {
-    return translated(QT_TRANSLATE_NOOP(
-        "Options", "Exit status:\n"
-                   "  0      the window was closed and every recording is complete; or --help,\n"
-                   "         --version or --list-ports printed; or every connection of\n"
-                   "         --self-test followed\n"
-                   "  1      the process's capabilities could not be given up, or standard output\n"
-                   "         could not be written; or a connection of --self-test failed, or no\n"
-                   "         plug was found\n"
-                   "  2      the command line was refused (an unknown plug or a bad pair\n"
-                   "         included) or an output file could not be opened\n"
-                   "  3      a recording stopped before the end (said on standard error)\n"
-                   "  4      --self-test could not use the port (the reason and the remedy on\n"
-                   "         standard error)\n"
-                   "  128+N  ended by signal N, every recording complete: 129 SIGHUP, 130 SIGINT,\n"
-                   "         143 SIGTERM\n"));
+    constexpr int Column = 9; // where the meaning of every status starts
+    QStringList printing;
+    for (std::span<const OptionRow> rows : {sharedRows(), own}) {
+        for (const OptionRow& row : rows) {
+            if (row.printsAndEnds)
+                printing << QLatin1String(row.name);
+        }
+    }
+    QString text = translated(QT_TRANSLATE_NOOP("Options", "Exit status:")) + QLatin1Char('\n');
+    for (const ExitStatus::Meaning& meaning : ExitStatus::Meanings) {
+        QString says = translated(meaning.text);
+        if (meaning.status == ExitStatus::Closed && !printing.isEmpty())
+            says = translated(QT_TRANSLATE_NOOP("Options", "%1; or %2 printed"))
+                       .arg(says, listed(printing, QT_TRANSLATE_NOOP("Options", "or")));
+        if (meaning.status == ExitStatus::Failed && failedToo)
+            says = translated(QT_TRANSLATE_NOOP("Options", "%1, or %2"))
+                       .arg(translated(failedToo), says);
+        if (meaning.also)
+            says = translated(QT_TRANSLATE_NOOP("Options", "%1; or %2"))
+                       .arg(says, translated(meaning.also));
+        if (meaning.status == ExitStatus::SignalBase) {
+            QStringList endings;
+            for (const auto& [number, name] :
+                 {std::pair{SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}})
+                endings << QStringLiteral("%1 %2")
+                               .arg(ExitStatus::SignalBase + number)
+                               .arg(QLatin1String(name));
+            says += QLatin1Char(' ') + endings.join(QStringLiteral(", "));
+        }
+        text += hanging((QStringLiteral("  ") + QLatin1String(meaning.shown)).leftJustified(Column),
+                        Column, says);
+    }
+    return text;
+}
+
+QString hanging(const QString& head, int column, const QString& text)
+{
+    constexpr int Width = 80;
+    QString out;
+    QString line = head;
+    bool empty = true; // nothing of text on this line yet
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!empty && line.size() + 1 + word.size() > Width) {
+            out += line + QLatin1Char('\n');
+            line = QString(column, QLatin1Char(' '));
+            empty = true;
+        }
+        line += (empty ? QString() : QStringLiteral(" ")) + word;
+        empty = false;
+    }
+    return out + line + QLatin1Char('\n');
 }
 
 QString versionText(const QString& program)

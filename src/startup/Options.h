@@ -49,7 +49,8 @@ struct OptionRow {
     /// @c text).
     QStringList Options::*list = nullptr;
     QByteArray Options::*file =
-        nullptr; ///< what an option naming a file sets (in place of @c text)
+        nullptr;                ///< what an option naming a file sets (in place of @c text)
+    bool printsAndEnds = false; ///< prints something and ends with status 0 (--help)
 };
 
 namespace CommandLine {
@@ -68,8 +69,14 @@ Options parse(int& argc, char** argv, std::span<const OptionRow> own);
 /// The option lines of --help: @p own's rows, then the shared ones, then Qt's.
 QString optionsHelp(std::span<const OptionRow> own);
 
-/// The exit statuses, as --help lists them.
-QString exitStatusHelp();
+/// The exit statuses as --help lists them, from ExitStatus::Meanings: @p own's rows that print
+/// and end join status 0, and @p failedToo (translated in "Options"; may be null) says
+/// what else ends with status 1.
+QString exitStatusHelp(std::span<const OptionRow> own, const char* failedToo);
+
+/// @p text as lines no wider than 80 columns, the first after @p head, each further one
+/// indented to @p column.
+QString hanging(const QString& head, int column, const QString& text);
 
 /// What --version prints: "NAME VERSION".
 QString versionText(const QString& program);

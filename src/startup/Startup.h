@@ -24,6 +24,9 @@ struct Program {
     const char* notes = "";
     /// Why options that are each fine cannot go together; empty when they can.
     QString (*check)(const Options&) = nullptr;
+    /// What else ends with ExitStatus::Failed, for --help (English, translated in the context
+    /// "Options"); null for nothing else.
+    const char* failedToo = nullptr;
 };
 
 /**
