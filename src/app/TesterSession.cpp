@@ -1,5 +1,6 @@
 #include "app/TesterSession.h"
 
+#include "app/TesterProgram.h"
 #include "connector/PinView.h"
 #include "pins/ReadBackPinSource.h"
 #include "recording/TraceWriter.h"
@@ -20,7 +21,7 @@ TesterSession::TesterSession(IOSpace& port, TForm1::ErrorHandler report, bool pi
     // What the pins did before the window's start-up cannot be read without claiming the
     // port: the recording starts from the levels the start-up left.
     if (this->vcd()) {
-        this->vcd()->describe(QStringLiteral("tester-paralela"),
+        this->vcd()->describe(QLatin1String(testerProgram().name),
                               QStringLiteral("the parallel port, as read back"));
         this->vcd()->follow(*m_pins);
     }

@@ -6,6 +6,7 @@
 #include "launch/Privileges.h"
 #include "pins/ReadBackPinSource.h"
 #include "port/DirectIOSpace.h"
+#include "port/ParallelPort.h"
 #include "port/PpdevFile.h"
 #include "port/PpdevIOSpace.h"
 #include "port/SystemError.h"
@@ -18,13 +19,6 @@
 #include "startup/Startup.h"
 
 #include <memory>
-
-namespace {
-
-constexpr quint16 DirectBase = 0x378;
-constexpr int DirectCount = 4;
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -48,8 +42,9 @@ int main(int argc, char* argv[])
             return ExitStatus::Failed;
         }
         // The grant is passed on to the threads created after it; none exists yet.
-        const int error = DirectIOSpace::grant(DirectBase, DirectCount);
-        space = std::make_unique<DirectIOSpace>(DirectBase, DirectCount, error == 0);
+        const int error = DirectIOSpace::grant(ParallelPort::DataPort, ParallelPort::RegisterCount);
+        space = std::make_unique<DirectIOSpace>(ParallelPort::DataPort, ParallelPort::RegisterCount,
+                                                error == 0);
         problem = directProblem(error, error ? lockdownMode() : QString());
     } else {
         const PortSurvey survey = surveyPorts();

@@ -23,7 +23,6 @@ using namespace ParallelPort;
 
 namespace {
 
-constexpr QRgb PanelColor = 0xff2b2f36;
 constexpr QRgb ShellColor = 0xffc9ccd1;
 constexpr QRgb InsulatorColor = 0xff1d1f24;
 constexpr QRgb TextColor = 0xffe6e6e6;

@@ -28,6 +28,7 @@ public:
     static constexpr QRgb InputHighColor = 0xffa8c8ff; ///< a status input at high level
     static constexpr QRgb InputLowColor = 0xff34466a;  ///< a status input at low level
     static constexpr QRgb MismatchColor = 0xffffd24a;  ///< the ring of an output astray
+    static constexpr QRgb PanelColor = 0xff2b2f36;     ///< around the connector
     /// The ring's radius: around the pin, inside its glow.
     static constexpr int MismatchRadius = 15;
     static constexpr QRgb AsWrittenColor = 0xffb8bcc4; ///< the dashed ring of an output not read

@@ -19,8 +19,6 @@
 
 namespace {
 constexpr int WindowGap = 24; // between the tester window and the view, frames included
-constexpr QRgb ExplanationColor = 0xffffd24a;
-constexpr QRgb ExplanationBackground = 0xff2b2f36;
 } // namespace
 
 PinView::PinView(PinSource& source, QWidget* parent)
@@ -41,8 +39,9 @@ PinView::PinView(PinSource& source, QWidget* parent)
 
     // One line, always there, so that the window keeps its size when it fills.
     QPalette palette = m_explanation->palette();
-    palette.setColor(QPalette::Window, QColor(ExplanationBackground));
-    palette.setColor(QPalette::WindowText, QColor(ExplanationColor));
+    // The line under the connector says what the rings mean: their colour on the panel's.
+    palette.setColor(QPalette::Window, QColor(ConnectorWidget::PanelColor));
+    palette.setColor(QPalette::WindowText, QColor(ConnectorWidget::MismatchColor));
     m_explanation->setPalette(palette);
     m_explanation->setAutoFillBackground(true);
     m_explanation->setContentsMargins(8, 2, 8, 4);

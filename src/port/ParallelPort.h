@@ -17,6 +17,8 @@ constexpr quint16 DataPort = 0x378;    ///< data lines, pins 2-9
 constexpr quint16 StatusPort = 0x379;  ///< status inputs (StatusInputs); never written
 constexpr quint16 ControlPort = 0x37A; ///< control lines, pins 1, 14, 16, 17
 constexpr quint16 NextPort = 0x37B;    ///< receives the high byte of control writes
+/// The registers the tester reaches, DataPort to NextPort.
+constexpr int RegisterCount = NextPort - DataPort + 1;
 
 /// Control bit 5: set, the data lines are inputs (bidirectional ports) and stop driving their pins.
 constexpr quint8 ControlDirectionBit = 0x20;

@@ -38,7 +38,8 @@ public:
     VcdWriter(const VcdWriter&) = delete;
     VcdWriter& operator=(const VcdWriter&) = delete;
 
-    /// What the header names as the recording's program and its port, before start().
+    /// What the header names as the recording's program and its port, before start(); each
+    /// program's session says it.
     void describe(const QString& program, const QString& port);
 
     /// Writes the header and @p levels at time 0, which is now on @p clock, the clock the
@@ -71,8 +72,9 @@ private:
 
     std::unique_ptr<OutputFile> m_file;
     Clock m_clock;
-    QString m_program = QStringLiteral("tester-paralela-sim");
-    QString m_port = QStringLiteral("the simulated parallel port at 0x378");
+    // Each program says what it records (describe()).
+    QString m_program;
+    QString m_port;
     bool m_started = false;
     bool m_finished = false;
     qint64 m_startUs = 0;

@@ -98,8 +98,12 @@ Simulator::Simulator(std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWrit
             status = m_port.statusRegister();
         });
     }
-    if (VcdWriter* const vcd = this->vcd())
+    if (VcdWriter* const vcd = this->vcd()) {
+        vcd->describe(QLatin1String(Simulation.name),
+                      QStringLiteral("the simulated parallel port at 0x%1")
+                          .arg(ParallelPort::DataPort, 0, 16));
         vcd->follow(*m_pins);
+    }
     auto form = std::make_unique<TForm1>(m_port, ErrorReport::show);
     m_form = form.get();
     // The pin view starts from the levels the tester's start-up left: its timeline shows
