@@ -34,14 +34,15 @@ QString summary(const Options& o)
     QStringList parts;
     if (o.help)
         parts << "help";
-    if (o.listPorts)
+    const TesterOptions tester = TesterOptions::of(o);
+    if (tester.listPorts)
         parts << "list";
-    if (o.direct)
+    if (tester.direct)
         parts << "direct";
-    if (o.pins)
+    if (tester.pins)
         parts << "pins";
-    if (!o.port.isEmpty())
-        parts << "port=" + o.port;
+    if (!tester.port.isEmpty())
+        parts << "port=" + tester.port;
     if (!o.tracePath.isEmpty())
         parts << "trace=" + QString::fromLocal8Bit(o.tracePath);
     if (!o.vcdPath.isEmpty())
@@ -50,9 +51,10 @@ QString summary(const Options& o)
         parts << "version";
     if (!o.selfTest.isEmpty())
         parts << "self-test=" + o.selfTest;
-    if (!o.plug.isEmpty())
-        parts << "plug=" + o.plug;
-    for (const QString& fault : o.plugFaults)
+    const SimulatorOptions simulator = SimulatorOptions::of(o);
+    if (!simulator.plug.isEmpty())
+        parts << "plug=" + simulator.plug;
+    for (const QString& fault : simulator.plugFaults)
         parts << "fault=" + fault;
     return parts.join(' ');
 }

@@ -62,12 +62,9 @@ QStringList rings(const ConnectorWidget& connector)
     return marks;
 }
 
-Options plugged(const QString& plug, const QStringList& faults = {})
+SimulatorOptions plugged(const QString& plug, const QStringList& faults = {})
 {
-    Options options;
-    options.plug = plug;
-    options.plugFaults = faults;
-    return options;
+    return {.plug = plug, .plugFaults = faults};
 }
 
 } // namespace

@@ -10,6 +10,11 @@
 
 namespace {
 
+constexpr const char* PortOption = "--port";
+constexpr const char* ListPortsOption = "--list-ports";
+constexpr const char* DirectOption = "--direct";
+constexpr const char* PinsOption = "--pins";
+
 QString checkPort(const QString& device)
 {
     if (isPortDeviceName(device))
@@ -21,35 +26,35 @@ QString checkPort(const QString& device)
 
 QString checkTogether(const Options& options)
 {
-    if (options.direct && !PortInstructions::Exist)
+    const TesterOptions tester = TesterOptions::of(options);
+    if (tester.direct && !PortInstructions::Exist)
         return Language::translate("Options",
                                    "--direct needs the port instructions of x86 processors, "
                                    "which this build for %1 does not have; without it the "
                                    "port is used through ppdev")
             .arg(QSysInfo::buildCpuArchitecture());
-    if (options.direct && !options.port.isEmpty())
+    if (tester.direct && !tester.port.isEmpty())
         return Language::translate("Options",
                                    "--direct uses the port at 0x378 and takes no --port");
-    if (!options.selfTest.isEmpty() && options.pins)
+    if (!options.selfTest.isEmpty() && tester.pins)
         return Language::translate("Options", "--self-test opens no window and takes no --pins");
     return {};
 }
 
-const std::array<OptionRow, 4> TesterOptions{{
-    {"--port", nullptr, "/dev/parportN", nullptr, &Options::port,
+const std::array<OptionRow, 4> TesterRows{{
+    {PortOption, nullptr, "/dev/parportN", nullptr, nullptr,
      QT_TRANSLATE_NOOP("Options", "--port needs a device, such as /dev/parport0"), checkPort,
      QT_TRANSLATE_NOOP("Options", "use this port; by default the port at 0x378, or the\n"
                                   "only one")},
-    {.name = "--list-ports",
-     .flag = &Options::listPorts,
+    {.name = ListPortsOption,
      .help = QT_TRANSLATE_NOOP("Options", "list the parallel ports with device, base address and\n"
                                           "bus"),
      .printsAndEnds = true},
-    {"--direct", nullptr, nullptr, &Options::direct, nullptr, nullptr, nullptr,
+    {DirectOption, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
      QT_TRANSLATE_NOOP("Options", "write the port at 0x378 with port instructions instead\n"
                                   "of ppdev, for kernels without ppdev (x86 only; needs\n"
                                   "CAP_SYS_RAWIO, see tester-paralela-habilitar-porta)")},
-    {"--pins", nullptr, nullptr, &Options::pins, nullptr, nullptr, nullptr,
+    {PinsOption, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
      QT_TRANSLATE_NOOP("Options", "show the DB-25 connector beside the window: the twelve\n"
                                   "outputs as the port's registers read back, the five\n"
                                   "status inputs live, and which outputs do not follow\n"
@@ -64,7 +69,7 @@ const Program Tester{
     "                       [--trace FILE] [--vcd FILE]\n"
     "       tester-paralela --list-ports",
     QT_TRANSLATE_NOOP("Startup", "Tests a PC's parallel port with LEDs wired to its pins."),
-    TesterOptions,
+    TesterRows,
     QT_TRANSLATE_NOOP("Startup",
                       "The port is reached through ppdev (/dev/parportN), which the members of "
                       "the\n"
@@ -76,6 +81,14 @@ const Program Tester{
 };
 
 } // namespace
+
+TesterOptions TesterOptions::of(const Options& options)
+{
+    return {.pins = options.given(PinsOption),
+            .listPorts = options.given(ListPortsOption),
+            .direct = options.given(DirectOption),
+            .port = options.value(PortOption)};
+}
 
 const Program& testerProgram()
 {

@@ -27,7 +27,7 @@ int main(int argc, char* argv[])
     Startup startup(argc, argv, testerProgram());
     if (const auto status = startup.ending())
         return *status;
-    const Options& options = startup.options();
+    const TesterOptions options = TesterOptions::of(startup.options());
 
     std::unique_ptr<IOSpace> space;
     PpdevIOSpace* ppdev = nullptr;

@@ -13,21 +13,23 @@
 
 namespace {
 
-const std::array<OptionRow, 2> SimulatorOptions{{
-    {"--plug", nullptr, "PLUG", nullptr, &Options::plug,
+constexpr const char* PlugOption = "--plug";
+constexpr const char* PlugFaultOption = "--plug-fault";
+
+const std::array<OptionRow, 2> SimulatorRows{{
+    {PlugOption, nullptr, "PLUG", nullptr, nullptr,
      QT_TRANSLATE_NOOP("Options", "--plug needs a plug: norton, checkit or output-input pairs "
                                   "such as 2-15,3-13"),
      LoopbackPlug::refusal,
      QT_TRANSLATE_NOOP("Options", "fit the simulated port with a loopback plug, named or\n"
                                   "given as for --self-test: its inputs follow the outputs\n"
                                   "wired to them")},
-    {"--plug-fault", nullptr, "PIN=KIND", nullptr, nullptr,
+    {PlugFaultOption, nullptr, "PIN=KIND", nullptr, nullptr,
      QT_TRANSLATE_NOOP("Options", "--plug-fault needs an input and a fault, such as 13=low"),
      PlugFault::refusal,
      QT_TRANSLATE_NOOP("Options", "make input PIN (10, 11, 12, 13, 15) of the plug faulty:\n"
                                   "high or low (stuck), open (reads high, as an unconnected\n"
-                                  "input does) or inverted; may be given again"),
-     &Options::plugFaults},
+                                  "input does) or inverted; may be given again")},
 }};
 
 const Program Simulation{
@@ -42,17 +44,23 @@ const Program Simulation{
         "the DB-25 connector's pins and their timeline over the last 10 seconds. A click\n"
         "on a status input (pins 10, 11, 12, 13, 15) switches it high or low, unless a\n"
         "plug drives it."),
-    SimulatorOptions,
+    SimulatorRows,
 };
 
 } // namespace
+
+SimulatorOptions SimulatorOptions::of(const Options& options)
+{
+    return {.plug = options.value(PlugOption),
+            .plugFaults = options.own.value(QLatin1String(PlugFaultOption))};
+}
 
 const Program& simulatorProgram()
 {
     return Simulation;
 }
 
-void fitSimulatedPlug(ParallelPortModel& port, const Options& options)
+void fitSimulatedPlug(ParallelPortModel& port, const SimulatorOptions& options)
 {
     std::vector<PlugFault> faults;
     for (const QString& text : options.plugFaults) {
@@ -67,7 +75,7 @@ int simulatedSelfTest(const Options& options, TraceWriter* trace, VcdWriter* vcd
 {
     ParallelPortModel port;
     port.setRecording(false);
-    fitSimulatedPlug(port, options);
+    fitSimulatedPlug(port, SimulatorOptions::of(options));
     ModelPinSource pins(port);
     if (trace)
         trace->follow(port);
@@ -81,7 +89,7 @@ int simulatedSelfTest(const Options& options, TraceWriter* trace, VcdWriter* vcd
 }
 
 Simulator::Simulator(std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWriter> vcd,
-                     const Options& options)
+                     const SimulatorOptions& options)
     : Session(std::move(trace), std::move(vcd))
 {
     m_port.setRecording(false);

@@ -10,6 +10,15 @@
 #include <memory>
 
 struct Program;
+
+/// What the simulator's own options asked for.
+struct SimulatorOptions {
+    QString plug;           ///< --plug PLUG; empty: none fitted
+    QStringList plugFaults; ///< --plug-fault PIN=KIND, in order
+
+    /// The simulator's options in @p options, as simulatorProgram()'s rows parsed them.
+    static SimulatorOptions of(const Options& options);
+};
 class PinView;
 class TForm1;
 class TraceWriter;
@@ -26,7 +35,7 @@ public:
     /// The outputs may be null. They follow the port from before the tester's start-up writes.
     /// The port wears the plug @p options ask for (--plug, --plug-fault), if any.
     Simulator(std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWriter> vcd,
-              const Options& options = {});
+              const SimulatorOptions& options = {});
     ~Simulator() override;
     Simulator(const Simulator&) = delete;
     Simulator& operator=(const Simulator&) = delete;
@@ -50,7 +59,7 @@ private:
 const Program& simulatorProgram();
 
 /// Fits @p port with the plug and the faults @p options ask for (already checked).
-void fitSimulatedPlug(ParallelPortModel& port, const Options& options);
+void fitSimulatedPlug(ParallelPortModel& port, const SimulatorOptions& options);
 
 /// --self-test in the simulator: the test over a port of its own, with the plug and faults
 /// @p options ask for, the recordings following it; returns the exit status.

@@ -16,6 +16,7 @@ int main(int argc, char* argv[])
     }
     return startup.run(
         [&options](std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWriter> vcd) {
-            return std::make_unique<Simulator>(std::move(trace), std::move(vcd), options);
+            return std::make_unique<Simulator>(std::move(trace), std::move(vcd),
+                                               SimulatorOptions::of(options));
         });
 }

@@ -176,7 +176,10 @@ Options parse(int& argc, char** argv, std::span<const OptionRow> own)
             continue;
         }
         if (!row->value) {
-            options.*(row->flag) = true;
+            if (row->flag)
+                options.*(row->flag) = true;
+            else
+                options.own.insert(QLatin1String(row->name), {});
             continue;
         }
         // The value's own bytes: a file name need not be text in the locale.
@@ -194,10 +197,10 @@ Options parse(int& argc, char** argv, std::span<const OptionRow> own)
             continue;
         }
         const QString value = QString::fromLocal8Bit(bytes);
-        if (row->list)
-            (options.*(row->list)).append(value);
-        else
+        if (row->text)
             options.*(row->text) = value;
+        else
+            options.own[QLatin1String(row->name)].append(value);
         if (row->check)
             refuse(row->check(value));
     }

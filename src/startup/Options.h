@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
 #include <span>
 
-/// What a command line asked for. The simulator takes the options both programs share; the
-/// tester adds its own rows (--port, --list-ports, --direct, --pins).
+/// What a command line asked for: the options both programs share, and the program's own
+/// (the tester's and the simulator's rows, which each reads into fields of its own).
 struct Options {
     bool help = false;
     bool version = false;
@@ -17,22 +18,29 @@ struct Options {
     QByteArray vcdPath; ///< --vcd FILE, as tracePath; empty: no waveform recording
     QString selfTest;   ///< --self-test PLUG: the loopback test without the window; empty: none
 
-    bool pins = false;      ///< --pins: the connector view beside the window
-    bool listPorts = false; ///< --list-ports
-    bool direct = false;    ///< --direct: port instructions in place of ppdev
-    QString port;           ///< --port DEVICE
-
-    QString plug;           ///< the simulator's --plug PLUG; empty: none fitted
-    QStringList plugFaults; ///< the simulator's --plug-fault PIN=KIND, in order
+    /// The program's own options that were given, by name ("--port"): the values of one that
+    /// takes a value, in order (one that may be given again can have several), none for a
+    /// switch.
+    QMap<QString, QStringList> own;
 
     QString error; ///< why the command line cannot be used; empty when it can
+
+    /// Whether the program's own option @p name was given.
+    bool given(const char* name) const { return own.contains(QLatin1String(name)); }
+    /// The last value given to the program's own option @p name; empty when not given.
+    QString value(const char* name) const
+    {
+        const QStringList values = own.value(QLatin1String(name));
+        return values.isEmpty() ? QString() : values.back();
+    }
 };
 
 /**
  * One option of a program: its names, what it sets, and its lines of --help.
  *
- * A switch sets @c flag; an option with a value (@c value names it in --help) sets @c text,
- * or @c file for a file name, from the next argument or from "--name=VALUE". @c missing and
+ * A shared switch sets @c flag; a shared option with a value (@c value names it in --help) sets
+ * @c text, or @c file for a file name, from the next argument or from "--name=VALUE". A
+ * program's own rows set none of them: what they were given goes to Options::own. @c missing and
  * @c help are English, marked with QT_TRANSLATE_NOOP("Options", …) and translated where they
  * are said.
  */
@@ -45,9 +53,6 @@ struct OptionRow {
     const char* missing = nullptr;              ///< said when the value is missing or empty
     QString (*check)(const QString&) = nullptr; ///< why a value is refused; empty: accepted
     const char* help = "";                      ///< its lines of --help, '\n' between lines
-    /// What an option that may be given again sets: each value is appended (in place of
-    /// @c text).
-    QStringList Options::*list = nullptr;
     QByteArray Options::*file =
         nullptr;                ///< what an option naming a file sets (in place of @c text)
     bool printsAndEnds = false; ///< prints something and ends with status 0 (--help)
