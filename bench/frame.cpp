@@ -42,7 +42,7 @@ int main(int argc, char* argv[])
 
     ParallelPortModel port;
     port.setRecording(false);
-    TForm1 form(port, ErrorReport::show);
+    TForm1 form(port, [](const HandlerError& error) { ErrorReport::show(error.message); });
     form.LCDAnimator1()->setAnimationEnabled(false); // only this loop scrolls
     auto* banner = form.findChild<TLCDScreen*>(QStringLiteral("LCDScreen1"));
     BareWindow bare;

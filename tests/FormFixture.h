@@ -34,8 +34,8 @@ constexpr std::array<ControlLineControls, 4> ControlLineNames{{
 struct FormFixture {
     ParallelPortModel port;
     QStringList reports;
-    TForm1 form{port, [this](const QString& message) {
-                    reports << message;
+    TForm1 form{port, [this](const HandlerError& error) {
+                    reports << error.message;
                 }};
 
     FormFixture()

@@ -248,7 +248,7 @@ void TestPinSource::testSourcesAgree()
     const Changes fromReadBack(readBack);
     QStringList reports;
     {
-        TForm1 form(readBack, [&reports](const QString& message) { reports << message; });
+        TForm1 form(readBack, [&reports](const HandlerError& error) { reports << error.message; });
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         perform(form, steps);

@@ -82,8 +82,8 @@ QStringList expectedRegisterCalls(const std::vector<PortOperation>& operations)
 struct Side {
     IOSpace& space;
     QStringList reports;
-    TForm1 form{space, [this](const QString& message) {
-                    reports << message;
+    TForm1 form{space, [this](const HandlerError& error) {
+                    reports << error.message;
                 }};
 
     explicit Side(IOSpace& s)
@@ -301,7 +301,7 @@ void TestPpdevIOSpace::testProgrammerButtonReleasesAfterIdling()
     FakePpdev* device = nullptr;
     PpdevIOSpace space(fakeDevice(&device));
     QStringList reports;
-    TForm1 form(space, [&](const QString& message) { reports << message; });
+    TForm1 form(space, [&](const HandlerError& error) { reports << error.message; });
     form.findChild<QAbstractButton*>(QStringLiteral("BtnLED4"))->click();
     form.findChild<QAbstractButton*>(QStringLiteral("BtnStrobe"))->click();
     device->log.clear();
@@ -432,7 +432,7 @@ void TestPpdevIOSpace::testEffectOnABusyPortSaysBusyOnce()
     PpdevIOSpace space(fakeDevice(&device), [&now] { return now; });
     int busyReports = 0;
     int claims = 0;
-    TForm1 form(space, [&](const QString&) {
+    TForm1 form(space, [&](const HandlerError&) {
         if (!space.failure().repeated)
             ++busyReports;
     });

@@ -62,7 +62,7 @@ void TestTesterSession::testWithoutOptionsNothingReadsThePort()
 {
     ParallelPortModel port;
     TesterSession session(
-        port, [](const QString&) {}, false, nullptr, nullptr);
+        port, [](const HandlerError&) {}, false, nullptr, nullptr);
     session.show();
     QVERIFY(QTest::qWaitForWindowExposed(&session.form()));
     QVERIFY(!session.pins());
@@ -78,7 +78,7 @@ void TestTesterSession::testViewBesideTheWindowPollsOnlyWhileShown()
 {
     ParallelPortModel port;
     TesterSession session(
-        port, [](const QString&) {}, true, nullptr, nullptr);
+        port, [](const HandlerError&) {}, true, nullptr, nullptr);
     QVERIFY(session.pins());
     QVERIFY(!session.pins()->isPolling());
     session.show();
@@ -120,7 +120,7 @@ void TestTesterSession::testRecordingsFollowTheReadBack()
     ParallelPortModel port;
     {
         TesterSession session(
-            port, [](const QString&) {}, false, std::move(files.trace), std::move(files.vcd));
+            port, [](const HandlerError&) {}, false, std::move(files.trace), std::move(files.vcd));
         session.show();
         QVERIFY(QTest::qWaitForWindowExposed(&session.form()));
         click(session.form(), "BtnLED1");

@@ -339,7 +339,7 @@ void TestWindow::testStartUpIdlesThePortAndStartsTheBanner()
 {
     ParallelPortModel port;
     QStringList reports;
-    TForm1 form(port, [&](const QString& m) { reports << m; });
+    TForm1 form(port, [&](const HandlerError& e) { reports << e.message; });
 
     QCOMPARE(traceOf(port), (QStringList{"out 0x037a 0x0b0b", "out 0x0378 0x0000"}));
     QVERIFY(reports.isEmpty());
@@ -372,8 +372,8 @@ void TestWindow::testRefusedStartUpReportsAndLeavesTheBannerStill()
     QStringList reports;
     bool shownBeforeReport = true;
     std::unique_ptr<TForm1> form;
-    form = std::make_unique<TForm1>(port, [&](const QString& m) {
-        reports << m;
+    form = std::make_unique<TForm1>(port, [&](const HandlerError& e) {
+        reports << e.message;
         shownBeforeReport = form && form->isVisible();
     });
     QCOMPARE(reports, QStringList{"Privileged instruction"});

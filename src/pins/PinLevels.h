@@ -35,7 +35,9 @@ struct PinLevels {
     ParallelPort::Registers registers{};
     /// False when the port could not be read: the levels are the last ones known.
     bool readable = true;
-    /// False until the port was read for the first time: the levels are no reading at all.
+    /// Whether the levels come from a reading: levels made from registers do. A source that
+    /// has read nothing yet (a real port before its first access) publishes false, and the
+    /// levels are then no reading at all.
     bool everRead = true;
 
     /// Whether the pins are the same, whatever the time stamps.

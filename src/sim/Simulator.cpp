@@ -112,7 +112,8 @@ Simulator::Simulator(std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWrit
                           .arg(ParallelPort::DataPort, 0, 16));
         vcd->follow(*m_pins);
     }
-    auto form = std::make_unique<TForm1>(m_port, ErrorReport::show);
+    auto form = std::make_unique<TForm1>(
+        m_port, [](const HandlerError& error) { ErrorReport::show(error.message); });
     m_form = form.get();
     // The pin view starts from the levels the tester's start-up left: its timeline shows
     // what happens once the windows are open, and has nothing to scroll until then.

@@ -7,6 +7,8 @@
 
 #include <array>
 
+class QPainter;
+
 /**
  * A round LED indicator: lit in TrueColor when Value is true, unlit in FalseColor otherwise,
  * with a highlight that makes it read as a real LED.
@@ -15,8 +17,6 @@
  * and blinking only show the other one. A change of another setting, of the size or of the
  * device pixel ratio paints them again. Setters that change nothing do not repaint.
  */
-class QPainter;
-
 class ThhALed : public QWidget {
     Q_OBJECT
     /// Whether the LED is lit. Default false.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/EffectStepper.h"
+#include "window/EffectTick.h"
 
 #include <QString>
 #include <QWidget>
@@ -29,9 +29,6 @@ struct HandlerError {
     };
     Kind kind;
     QString message;
-
-    /// A report that needs only the text takes the error as its message.
-    operator const QString&() const { return message; }
 };
 
 /**

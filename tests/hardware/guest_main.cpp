@@ -244,9 +244,10 @@ public:
             m_probe.emplace(base, 8, true);
         else
             m_probe.emplace();
-        m_real = std::make_unique<TForm1>(space, [this](const QString& m) { m_realReports << m; });
-        m_model =
-            std::make_unique<TForm1>(m_recorder, [this](const QString& m) { m_modelReports << m; });
+        m_real = std::make_unique<TForm1>(
+            space, [this](const HandlerError& e) { m_realReports << e.message; });
+        m_model = std::make_unique<TForm1>(
+            m_recorder, [this](const HandlerError& e) { m_modelReports << e.message; });
         for (TForm1* form : forms()) {
             form->show();
             if (!QTest::qWaitForWindowExposed(form))
@@ -511,7 +512,7 @@ void checkPpdevWindow(Checks& checks, quint16 base, const QString& note)
     QFile::link(QStringLiteral("/hw/hwtest-guest"), bin + QStringLiteral("/Vorpaxo.exe"));
     qputenv("PATH", bin.toLocal8Bit());
     QStringList reports;
-    TForm1 form(ppdev, [&](const QString& m) { reports << m; });
+    TForm1 form(ppdev, [&](const HandlerError& e) { reports << e.message; });
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         checks.fail(QStringLiteral("window shown"), QStringLiteral("never exposed"));
@@ -717,7 +718,8 @@ void partPinsVcd(Checks& checks)
     QStringList states;
     {
         TesterSession session(
-            probed, [&reports](const QString& m) { reports << m; }, true, nullptr, std::move(vcd));
+            probed, [&reports](const HandlerError& e) { reports << e.message; }, true, nullptr,
+            std::move(vcd));
         // The recording starts from the levels the start-up left.
         probed.states = probed.states.mid(probed.states.size() - 1);
         session.show();
@@ -1131,11 +1133,11 @@ void partBusyPort(Checks& checks)
     PpdevIOSpace ppdev(std::make_unique<PpdevFile>(QStringLiteral("/dev/parport0")));
     QStringList reports;
     // As the tester reports: a refusal within the same busy spell is not said again.
-    TForm1 form(ppdev, [&](const QString& m) {
+    TForm1 form(ppdev, [&](const HandlerError& e) {
         if (!ppdev.failure().repeated)
-            reports << m + QStringLiteral(" (stage %1, errno %2)")
-                               .arg(int(ppdev.failure().stage))
-                               .arg(ppdev.failure().error);
+            reports << e.message + QStringLiteral(" (stage %1, errno %2)")
+                                       .arg(int(ppdev.failure().stage))
+                                       .arg(ppdev.failure().error);
     });
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))

@@ -1,4 +1,4 @@
-#include "window/EffectStepper.h"
+#include "window/EffectTick.h"
 
 #include <array>
 
