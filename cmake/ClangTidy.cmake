@@ -1,7 +1,7 @@
-# In a build directory of its own (the preset tidy: build-tidy/), clang-tidy checks every
-# source of src/ with the checked-in .clang-tidy as it is compiled: a finding fails that file's
-# build, and only what changed is checked again. CMakeLists.txt clears CMAKE_CXX_CLANG_TIDY after src/,
-# so tests and benchmarks are not checked.
+# With TESTER_CLANG_TIDY (the preset tidy sets it), clang-tidy checks every source of src/ with
+# the checked-in .clang-tidy as it is compiled: a finding fails that file's build, and only what
+# changed is checked again. CMakeLists.txt clears CMAKE_CXX_CLANG_TIDY after src/, so tests and
+# benchmarks are not checked.
 option(TESTER_CLANG_TIDY "Check src/ with clang-tidy while building it" OFF)
 if(TESTER_CLANG_TIDY)
     if(CMAKE_BINARY_DIR STREQUAL PROJECT_SOURCE_DIR)
