@@ -2,8 +2,8 @@
 # Makes the README's screenshots of the tester window as a user sees it: the simulator in an
 # Xvfb of its own (1920x1080, no window manager), at 100 % and 150 %, and under a dark desktop
 # palette (Qt's KDE theme reading a Breeze Dark kdeglobals), where the window keeps its own
-# colours and the report box of a byte that is not a number follows the desktop. Needs Xvfb, xdotool and
-# ImageMagick's import.
+# colours and the report box of a byte that is not a number follows the desktop; and the view
+# "Conector DB-25" after a few clicks. Needs Xvfb, xdotool and ImageMagick's import.
 #
 #     docs/screenshots/make.sh [SIMULATOR]    # default: build/src/sim/tester-paralela-sim
 set -eu
@@ -59,7 +59,7 @@ shot() {
     sleep 2
     import -window "$window" "$here/$name.png"
     echo "$here/$name.png"
-    [ -z "${after:-}" ] || report "$after"
+    [ -z "${after:-}" ] || "$after"
     # The report box is modal: SIGTERM may not end the program while it is open.
     kill "$program"
     for _ in $(seq 50); do
@@ -70,8 +70,9 @@ shot() {
     wait "$program" || true
 }
 
-# report: after the shot, a byte that is not a number sent, and the report box's shot too.
-report() {
+# report-dark: after the shot, a byte that is not a number sent, and the report box's shot too.
+report_dark() {
+    set -- report-dark
     xdotool mousemove --window "$window" 112 106 click --repeat 3 1 type "dez"
     xdotool mousemove --window "$window" 168 107 click 1
     box=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tester-paralela-sim$' |
@@ -81,7 +82,22 @@ report() {
     echo "$here/$1.png"
 }
 
+# connector: after the shot, Init, LED1, LED3 and LED6 clicked, and the view's shot.
+connector() {
+    for at in "285 196" "60 228" "60 292" "60 388"; do
+        # shellcheck disable=SC2086
+        xdotool mousemove --window "$window" $at click 1
+    done
+    view=$(timeout 30 xdotool search --sync --onlyvisible --name '^Conector DB-25$' | head -n 1)
+    sleep 1
+    import -window "$view" "$here/connector.png"
+    echo "$here/connector.png"
+}
+
+after=connector
 shot tester-100
+after=
 shot tester-150 QT_SCALE_FACTOR=1.5
-after=report-dark shot tester-dark XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5 \
+after=report_dark
+shot tester-dark XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5 \
     XDG_CONFIG_HOME="$work/config"
