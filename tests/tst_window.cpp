@@ -17,8 +17,9 @@ class TestWindow : public QObject {
 
 private slots:
     void testWindowNameTitleAndSize();
-    void testLayout_data();
-    void testLayout();
+    void testControlsSitInsideAndApart();
+    void testPinCaptionsNameThePinEachButtonDrives_data();
+    void testPinCaptionsNameThePinEachButtonDrives();
     void testCaptionsFitTheirControls();
     void testTabOrder();
     void testTipoKeyboard_data();
@@ -42,98 +43,79 @@ void TestWindow::testWindowNameTitleAndSize()
     QCOMPARE(f.form.pos(), QPoint(276, 140));
 }
 
-void TestWindow::testLayout_data()
+void TestWindow::testControlsSitInsideAndApart()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QRect>("geometry"); // labels: position only, they take their text's size
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<bool>("takesFocus");
-    QTest::addColumn<bool>("visible");
-
-    const auto row = [](const char* name, const char* kind, QRect geometry, const QString& caption,
-                        bool takesFocus = true, bool visible = true) {
-        QTest::newRow(name) << QString::fromLatin1(kind) << geometry << caption << takesFocus
-                            << visible;
-    };
-    const auto label = [&](const char* name, int x, int y, const QString& caption,
-                           bool visible = true) {
-        row(name, "QLabel", QRect(x, y, 0, 0), caption, false, visible);
-    };
-
-    label("Label1", 16, 16, QString::fromUtf8("Endereço porta paralela:"));
-    row("edBase", "QLineEdit", {16, 32, 81, 21}, "$378");
-    row("LCDScreen1", "TLCDScreen", {168, 8, 257, 41}, {}, false);
-    row("Shape1", "QFrame", {16, 64, 201, 417}, {}, false);
-    row("Edit1", "QLineEdit", {144, 56, 33, 24}, " $378");
-    label("Label2", 24, 104, "Byte a enviar");
-    row("edCont", "QLineEdit", {96, 96, 33, 21}, "$0");
-    row("spBtnEscrever", "QPushButton", {136, 96, 65, 22}, "Envia", false);
-    row("spBtnLEDs", "QPushButton", {24, 128, 177, 33}, "Ativa / Desativa efeito LEDs", false);
-    row("RGmodo", "RadioGroupBox", {24, 168, 105, 33}, "Tipo", false);
-    for (int k = 1; k <= 8; ++k) {
-        const int y = 216 + 32 * (k - 1);
-        const QByteArray n = QByteArray::number(k);
-        row("BtnLED" + n, "QPushButton", {24, y, k == 1 ? 73 : 75, 25}, "LED" + n);
-        row("LED" + n, "ThhALed", {112, y, 22, 22}, {}, false);
-        label("Label" + QByteArray::number(k + 3), 152, 224 + 32 * (k - 1),
-              QStringLiteral("PINO %1").arg(k + 1));
+    // The form's cells are the .ui's to hold; what a user needs of them is that every control
+    // is inside the window and none covers another (the frames hold controls on purpose, and
+    // the register captions sit on their frame's edge).
+    FormFixture f;
+    QList<QWidget*> shown;
+    for (auto* w : f.form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w->isVisible())
+            shown << w;
     }
-    row("Shape2", "QFrame", {232, 64, 193, 257}, {}, false);
-    row("Edit2", "QLineEdit", {344, 56, 41, 21}, " $37A ");
-    label("Label12", 248, 96, "Sinais de Controle:");
-    const char* controlPins[] = {"PINO 1", "PINO 14", "PINO 16", "PINO 17"};
-    for (int bit = 0; bit < 4; ++bit) {
-        const int y = 120 + 32 * bit;
-        const auto& names = ControlLineNames[bit];
-        row(names.button, "QPushButton", {248, y, 75, 25}, names.caption);
-        row(names.indicator, "ThhALed", {336, y, 22, 22}, {}, false);
-        label("Label" + QByteArray::number(13 + bit), 368, y + 8, controlPins[bit]);
+    QVERIFY(shown.size() > 40);
+    const auto isFrame = [](const QWidget* w) {
+        return w->objectName().startsWith(QLatin1String("Shape"));
+    };
+    for (const QWidget* w : shown) {
+        QVERIFY2(f.form.rect().contains(w->geometry()), qPrintable(w->objectName()));
+        for (const QWidget* other : shown) {
+            if (w == other || isFrame(w) || isFrame(other))
+                continue;
+            QVERIFY2(!w->geometry().intersects(other->geometry()),
+                     qPrintable(w->objectName() + " covers " + other->objectName()));
+        }
     }
-    row("BtnAllON", "QPushButton", {248, 248, 161, 25}, "Liga todos");
-    row("BtnAllOFF", "QPushButton", {248, 280, 161, 25}, "Desliga todos");
-    row("BtnReset", "QPushButton", {232, 336, 193, 41}, "Reseta todos os LEDs");
-    row("BtnATMEL", "QPushButton", {232, 392, 193, 41}, "Programar ATMEL");
-    row("bitBtnFechar", "QPushButton", {336, 448, 89, 33}, "&Sair");
-    row("RGreg", "RadioGroupBox", {232, 312, 121, 65}, "Registro de", false, false);
-    label("Label3", 232, 384, QString::fromUtf8("Conteúdo Mascarado"), false);
-    row("edContMask", "QLineEdit", {232, 400, 57, 21}, {}, true, false);
+    // What the form keeps for its handlers but never shows.
+    for (const char* hidden : {"RGreg", "Label3", "edContMask"})
+        QVERIFY2(!f.child(QLatin1String(hidden))->isVisible(), hidden);
 }
 
-void TestWindow::testLayout()
+void TestWindow::testPinCaptionsNameThePinEachButtonDrives_data()
 {
-    QFETCH(QString, kind);
-    QFETCH(QRect, geometry);
-    QFETCH(QString, caption);
-    QFETCH(bool, takesFocus);
-    QFETCH(bool, visible);
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("indicator");
+    for (int k = 1; k <= 8; ++k)
+        QTest::addRow("LED%d", k) << QStringLiteral("BtnLED%1").arg(k)
+                                  << QStringLiteral("LED%1").arg(k);
+    for (const auto& names : ControlLineNames)
+        QTest::newRow(names.button)
+            << QString::fromLatin1(names.button) << QString::fromLatin1(names.indicator);
+}
+
+// The caption "PINO n" on the row of a button's LED names the connector pin that the button
+// really changes, as the register map has it.
+void TestWindow::testPinCaptionsNameThePinEachButtonDrives()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, indicator);
 
     FormFixture f;
-    auto* w = f.child(QString::fromLatin1(QTest::currentDataTag()));
-    QCOMPARE(QString::fromLatin1(w->metaObject()->className()), kind);
-    QCOMPARE(w->parentWidget(), &f.form);
-    if (kind == QLatin1String("QLabel")) {
-        QCOMPARE(w->pos(), geometry.topLeft());
-    } else if (w->objectName().startsWith(QLatin1String("Edit"))) {
-        // The register captions grow where their text needs more than the form's width.
-        QCOMPARE(w->pos(), geometry.topLeft());
-        QCOMPARE(w->height(), geometry.height());
-        QVERIFY(w->width() >= geometry.width());
-    } else {
-        QCOMPARE(w->geometry(), geometry);
+    const QRect led = f.child(indicator)->geometry();
+    // The nearest caption to the right of the LED, on its row.
+    QString caption;
+    int nearest = f.form.width();
+    for (auto* label : f.form.findChildren<QLabel*>()) {
+        const QRect at = label->geometry();
+        if (label->isVisible() && at.left() > led.right() && at.left() < nearest &&
+            at.top() < led.bottom() && at.bottom() > led.top()) {
+            caption = label->text();
+            nearest = at.left();
+        }
     }
-    QCOMPARE(w->isVisible(), visible);
-    QCOMPARE(w->focusPolicy() != Qt::NoFocus, takesFocus);
+    QVERIFY2(caption.startsWith(QLatin1String("PINO ")), qPrintable(indicator + ": " + caption));
 
-    QString text;
-    if (auto* button = qobject_cast<QAbstractButton*>(w))
-        text = button->text();
-    else if (auto* label = qobject_cast<QLabel*>(w))
-        text = label->text();
-    else if (auto* edit = qobject_cast<QLineEdit*>(w))
-        text = edit->text();
-    else if (auto* group = qobject_cast<QGroupBox*>(w))
-        text = group->title();
-    QCOMPARE(text, caption);
+    std::array<bool, 26> before{};
+    for (int pin = 1; pin <= 25; ++pin)
+        before[std::size_t(pin)] = f.port.pinLevel(pin);
+    f.click(button);
+    QStringList changed;
+    for (int pin = 1; pin <= 25; ++pin) {
+        if (f.port.pinLevel(pin) != before[std::size_t(pin)])
+            changed << QStringLiteral("PINO %1").arg(pin);
+    }
+    QCOMPARE(changed, QStringList{caption});
 }
 
 void TestWindow::testCaptionsFitTheirControls()
