@@ -72,7 +72,8 @@ void TestIOport::testOperations()
     QFETCH(QStringList, expected);
 
     ParallelPortModel model;
-    model.writeByte(DataPort, quint8(latched));
+    model.outw(DataPort, quint8(latched)); // the status register next to it ignores the 0
+    model.clearOperations();
     TIOport port(model);
     port.setPortAddress(DataPort);
     port.setPortData(0x11);

@@ -50,9 +50,14 @@ void TestParallelPortModel::testReadBack()
     QFETCH(int, readBack);
 
     ParallelPortModel model;
-    model.writeByte(quint16(address), quint8(written));
+    // One byte written as the bus does: the next address gets what it reads, which leaves it
+    // as it was.
+    const auto writeByte = [&model](quint16 at, quint8 value) {
+        model.outw(at, quint16(value | model.readByte(quint16(at + 1)) << 8));
+    };
+    writeByte(quint16(address), quint8(written));
     if (address != ControlPort)
-        model.writeByte(ControlPort, quint8(control));
+        writeByte(ControlPort, quint8(control));
     QCOMPARE(model.readByte(quint16(address)), quint8(readBack));
     // A 16-bit input is the byte at the address, then the one at the address + 1.
     QCOMPARE(model.inw(quint16(address)),

@@ -61,11 +61,6 @@ inline void ParallelPortModel::latch(quint16 address, quint8 value)
         wire();
 }
 
-void ParallelPortModel::writeByte(quint16 address, quint8 value)
-{
-    latch(address, value);
-}
-
 inline void ParallelPortModel::performed(PortOperation op)
 {
     if (m_recording)

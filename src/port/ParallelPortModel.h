@@ -58,7 +58,6 @@ public:
     quint16 inw(quint16 address) override;
 
     quint8 readByte(quint16 address) const;
-    void writeByte(quint16 address, quint8 value);
 
     quint8 dataRegister() const { return m_data; }
     quint8 controlRegister() const { return m_control; }
