@@ -17,7 +17,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <optional>
 
 namespace {
 
@@ -64,16 +63,10 @@ int refusalChild(const QByteArray& kind, quint16 address)
 {
     if (!dropRawIo())
         return CannotDrop;
-    // "asking" asks the kernel per address; "granted" holds 0x378-0x37B from a grant taken
-    // beforehand (here none was taken, so only the addresses outside may be tried); "ungranted"
-    // is the space of a process whose grant was refused.
-    std::optional<DirectIOSpace> asking;
-    std::optional<DirectIOSpace> fixed;
-    if (kind == "asking")
-        asking.emplace();
-    else
-        fixed.emplace(quint16(0x378), 4, kind == "granted");
-    DirectIOSpace& space = asking ? *asking : *fixed;
+    // "granted" holds 0x378-0x37B from a grant taken beforehand (here none was taken, so only
+    // the addresses outside may be tried); "ungranted" is the space of a process whose grant
+    // was refused.
+    DirectIOSpace space(quint16(0x378), 4, kind == "granted");
     if (int r = expectRefused([&] { space.outw(address, 0); }); r != Refused)
         return r;
     // Refused once, refused again: nothing is remembered as granted.
@@ -98,12 +91,9 @@ void TestDirectIOSpace::testRefusedWithoutRawIo_data()
 {
     QTest::addColumn<QByteArray>("kind");
     QTest::addColumn<int>("address");
-    QTest::newRow("data register") << QByteArray("asking") << 0x378;
-    QTest::newRow("control register") << QByteArray("asking") << 0x37A;
-    QTest::newRow("word crossing the permission range") << QByteArray("asking") << 0x3FF;
-    QTest::newRow("top of the port space") << QByteArray("asking") << 0xFFFF;
     QTest::newRow("grant refused: data register") << QByteArray("ungranted") << 0x378;
     QTest::newRow("grant refused: control register") << QByteArray("ungranted") << 0x37A;
+    QTest::newRow("grant refused: top of the port space") << QByteArray("ungranted") << 0xFFFF;
     QTest::newRow("granted: below the port") << QByteArray("granted") << 0x377;
     QTest::newRow("granted: word past the port") << QByteArray("granted") << 0x37B;
     QTest::newRow("granted: another port") << QByteArray("granted") << 0x278;

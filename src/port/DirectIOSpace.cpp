@@ -5,7 +5,6 @@
 #include <cerrno>
 
 DirectIOSpace::DirectIOSpace(quint16 base, int count, bool granted)
-    : m_fixed(true)
 {
     for (unsigned a = base; granted && a < unsigned(base) + unsigned(count) && a <= 0xFFFF; ++a)
         m_granted.set(a);
@@ -40,13 +39,8 @@ void DirectIOSpace::requestAccess(quint16 address)
         throw PortRefused();
     // A 16-bit access also reaches the next address.
     for (unsigned a = address; a <= unsigned(address) + 1; ++a) {
-        if (a > 0xFFFF)
+        if (a > 0xFFFF || !m_granted.test(a))
             throw PortRefused();
-        if (m_granted.test(a))
-            continue;
-        if (m_fixed || PortInstructions::permit(a, 1, true) != 0)
-            throw PortRefused();
-        m_granted.set(a);
     }
 }
 

@@ -8,21 +8,18 @@
 /**
  * The real I/O port space of an x86 PC, reached with the 16-bit in/out instructions.
  *
- * Before the first access to an address it asks the kernel (ioperm) for exactly the two
- * addresses that a 16-bit access touches, and remembers what was granted. Any refusal throws
- * PortRefused before a port instruction runs: an instruction without the permission would kill
- * the process. On Linux the permission needs CAP_SYS_RAWIO and a kernel with port-permission
- * support, and covers the addresses 0x000-0x3FF only. Where there are no port instructions
- * (PortInstructions::Exist) every access throws.
+ * It uses only the addresses that grant() gave the process beforehand, while it still had the
+ * privilege, and never asks the kernel again: an access that touches any other address (a
+ * 16-bit access touches two) throws PortRefused before a port instruction runs, since an
+ * instruction without the permission would kill the process. On Linux the grant needs
+ * CAP_SYS_RAWIO and a kernel with port-permission support, and covers the addresses
+ * 0x000-0x3FF only. Where there are no port instructions (PortInstructions::Exist) every
+ * access throws.
  */
 class DirectIOSpace final : public IOSpace {
 public:
-    /// A space that asks the kernel before the first access to each address.
-    DirectIOSpace() = default;
-    /// A space that uses only the @p count addresses from @p base that grant() gave the
-    /// process beforehand (none when @p granted is false) and never asks the kernel again:
-    /// any other access throws PortRefused. For a process that drops its privileges after
-    /// taking the grant.
+    /// A space over the @p count addresses from @p base that grant() gave the process (none
+    /// when @p granted is false).
     DirectIOSpace(quint16 base, int count, bool granted);
 
     /// The two port instructions, as the space performs them on an address it holds.
@@ -47,7 +44,6 @@ private:
     void requestAccess(quint16 address);
 
     std::bitset<0x10000> m_granted;
-    bool m_fixed = false;
     Instructions m_instructions;
     bool m_replaced = false; ///< m_instructions stand in for the processor's
 };

@@ -135,9 +135,15 @@ private:
 
 // --- The registers through TIOport ---
 
+// The port's eight addresses (a 16-bit access at 0x37B reaches 0x37C too), granted as root.
+DirectIOSpace grantedSpace()
+{
+    return {DataPort, 8, DirectIOSpace::grant(DataPort, 8) == 0};
+}
+
 void checkRegisters(Checks& checks)
 {
-    DirectIOSpace space;
+    DirectIOSpace space = grantedSpace();
     TIOport port(space);
     // SeaBIOS probes the port with a test pattern and leaves it there.
     checks.info(QStringLiteral("data register at boot %1").arg(hex(port.InByte(DataPort))));
@@ -238,12 +244,11 @@ public:
         : m_checks(checks)
         , m_base(base)
         , m_ignore(ignoreBit4 ? 0x10 : 0x00)
+        , m_port(grantedSpace())
     {
         IOSpace& space = real ? *real : m_port;
-        if (real)
-            m_probe.emplace(base, 8, true);
-        else
-            m_probe.emplace();
+        // Without a space of its own the part runs as root and takes the grant here.
+        m_probe.emplace(base, 8, real || DirectIOSpace::grant(base, 8) == 0);
         m_real = std::make_unique<TForm1>(
             space, [this](const HandlerError& e) { m_realReports << e.message; });
         m_model = std::make_unique<TForm1>(
@@ -325,8 +330,8 @@ private:
     quint16 m_base;
     unsigned m_ignore;
     DirectIOSpace m_port;
-    // The checks' own port input, apart from the window's: asking the kernel as root, or, in a
-    // part that runs unprivileged, over the grant its parent took for it.
+    // The checks' own port input, apart from the window's: over the grant taken as root, or,
+    // in a part that runs unprivileged, over the one its parent took for it.
     std::optional<DirectIOSpace> m_probe;
     ParallelPortModel m_recorder;
     QStringList m_realReports;
@@ -340,7 +345,7 @@ void clickThrough(TwinWindows& windows);
 void checkWindow(Checks& checks)
 {
     // A state that no step of the window produces, so the start-up has to write both registers.
-    DirectIOSpace space;
+    DirectIOSpace space = grantedSpace();
     space.outw(ControlPort, TIOport::word(ControlAllOn));
     space.outw(DataPort, TIOport::word(0xA5));
 
