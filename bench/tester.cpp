@@ -38,7 +38,9 @@ int main(int argc, char* argv[])
     port.setRecording(false);
     // With --pins the window writes through the read-back source, the view beside it.
     const bool pins = args.contains(QLatin1String("--pins"));
-    TesterSession session(port, ErrorReport::show, pins, nullptr, nullptr);
+    TesterSession session(
+        port, [](const HandlerError& error) { ErrorReport::show(error.message); }, pins, nullptr,
+        nullptr);
     TForm1& form = session.form();
     if (args.contains(QLatin1String("--first-frame")))
         bench::reportFirstFrame(&form);

@@ -6,8 +6,6 @@
 
 #include "connector/PinView.h"
 #include "port/ParallelPortModel.h"
-#include "recording/TraceWriter.h"
-#include "recording/VcdWriter.h"
 #include "sim/Simulator.h"
 #include "startup/Application.h"
 #include "widgets/LCDScreen.h"

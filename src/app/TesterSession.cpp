@@ -3,8 +3,6 @@
 #include "app/TesterProgram.h"
 #include "connector/PinView.h"
 #include "pins/ReadBackPinSource.h"
-#include "recording/TraceWriter.h"
-#include "recording/VcdWriter.h"
 #include "window/WindowSelfTest.h"
 
 TesterSession::TesterSession(IOSpace& port, TForm1::ErrorHandler report, bool pins,

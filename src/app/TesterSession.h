@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recording/TraceWriter.h"
+#include "recording/VcdWriter.h"
 #include "startup/Session.h"
 #include "window/TesterWindow.h"
 
@@ -8,8 +10,6 @@
 class IOSpace;
 class PinView;
 class ReadBackPinSource;
-class TraceWriter;
-class VcdWriter;
 
 /**
  * The real tester's session: the window over a port and, when asked for, the connector view

@@ -10,8 +10,6 @@
 #include "port/PpdevFile.h"
 #include "port/PpdevIOSpace.h"
 #include "port/SystemError.h"
-#include "recording/TraceWriter.h"
-#include "recording/VcdWriter.h"
 #include "startup/ErrorReport.h"
 #include "startup/ExitStatus.h"
 #include "startup/Language.h"

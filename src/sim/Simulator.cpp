@@ -1,8 +1,6 @@
 #include "sim/Simulator.h"
 
 #include "connector/PinView.h"
-#include "recording/TraceWriter.h"
-#include "recording/VcdWriter.h"
 #include "startup/ErrorReport.h"
 #include "startup/SelfTestCommand.h"
 #include "startup/Startup.h"

@@ -19,10 +19,9 @@ struct SimulatorOptions {
     /// The simulator's options in @p options, as simulatorProgram()'s rows parsed them.
     static SimulatorOptions of(const Options& options);
 };
+
 class PinView;
 class TForm1;
-class TraceWriter;
-class VcdWriter;
 
 /**
  * The simulator's session: the tester window over an in-memory parallel port, the pin view
