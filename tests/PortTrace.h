@@ -1,6 +1,7 @@
 #pragma once
 
 #include "port/ParallelPortModel.h"
+#include "recording/TraceWriter.h"
 
 #include <QStringList>
 

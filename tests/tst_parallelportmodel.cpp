@@ -1,5 +1,6 @@
 #include "port/ParallelPort.h"
 #include "port/ParallelPortModel.h"
+#include "recording/TraceWriter.h"
 
 #include <QSet>
 #include <QTest>

@@ -14,23 +14,6 @@ namespace {
 constexpr quint8 ControlWritableBits = 0x3F;
 } // namespace
 
-QString formatOperation(const PortOperation& op)
-{
-    // A trace writes one of these for every operation of the running effect, so the line is
-    // put together in one go rather than through arg()'s parsing of a pattern.
-    const auto hex = [](quint16 word) {
-        std::array<char, 4> digits{};
-        for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit, word >>= 4)
-            *digit = "0123456789abcdef"[word & 0xF];
-        return digits;
-    };
-    const std::array<char, 4> address = hex(op.address);
-    const std::array<char, 4> word = hex(op.word);
-    return QLatin1String(op.kind == PortOperation::Out ? "out 0x" : "in 0x") %
-           QLatin1String(address.data(), address.size()) % QLatin1String(" 0x") %
-           QLatin1String(word.data(), word.size());
-}
-
 quint8 ParallelPortModel::readByte(quint16 address) const
 {
     switch (address) {

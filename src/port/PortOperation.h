@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QString>
 #include <QtGlobal>
 
 #include <functional>
@@ -14,9 +13,6 @@ struct PortOperation {
 
     friend bool operator==(const PortOperation&, const PortOperation&) = default;
 };
-
-/// One line of the port trace: "out 0x037a 0x0b0b" or "in 0x0378 0x00ff".
-QString formatOperation(const PortOperation& op);
 
 /**
  * A port whose operations can be followed as they take place: the in-memory model, or a real

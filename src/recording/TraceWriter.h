@@ -9,6 +9,9 @@
 class ObservedPort;
 struct PortOperation;
 
+/// One line of the port trace: "out 0x037a 0x0b0b" or "in 0x0378 0x00ff".
+QString formatOperation(const PortOperation& op);
+
 /// Writes the port trace, one line per operation, each written as it happens.
 class TraceWriter {
 public:
