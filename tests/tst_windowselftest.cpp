@@ -225,7 +225,7 @@ void TestWindowSelfTest::testTesterSessionPutsThePortBack()
     ParallelPortModel port;
     port.fitPlug(LoopbackPlug::parse(QStringLiteral("checkit")));
     TesterSession session(
-        port, [](const QString&) {}, true, nullptr, nullptr);
+        port, [](const HandlerError&) {}, true, nullptr, nullptr);
     session.show();
     QVERIFY(QTest::qWaitForWindowExposed(session.pinView()));
     click(session.form(), "BtnLED4");

@@ -89,21 +89,21 @@ int main(int argc, char* argv[])
             now = problemOf(ppdev->failure(), device, loginLacksLp());
         return advise(now);
     };
-    if (!options.selfTest.isEmpty()) {
+    if (const QString plug = startup.options().selfTest; !plug.isEmpty()) {
         return startup.runWithoutWindow([&](TraceWriter* trace, VcdWriter* vcd) {
             // The recordings follow the test's own accesses, read back as the window's are.
             std::unique_ptr<ReadBackPinSource> pins;
             if (trace || vcd)
                 pins = std::make_unique<ReadBackPinSource>(*space);
             if (trace)
-                pins->setObserver([trace](const PortOperation& op) { trace->write(op); });
+                trace->follow(*pins);
             if (vcd) {
-                vcd->describe(QStringLiteral("tester-paralela"),
+                vcd->describe(QLatin1String(testerProgram().name),
                               QStringLiteral("the parallel port, as read back"));
                 vcd->follow(*pins);
             }
             const int status = runSelfTestCommand(
-                pins ? static_cast<IOSpace&>(*pins) : *space, options.selfTest, [&] {
+                pins ? static_cast<IOSpace&>(*pins) : *space, plug, [&] {
                     const QString advice = refusal();
                     startup.say(advice.isEmpty()
                                     ? Language::translate("main", "the port refused access")

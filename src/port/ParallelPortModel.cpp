@@ -3,7 +3,6 @@
 #include "port/ParallelPort.h"
 
 #include <QCoreApplication>
-#include <QStringBuilder>
 #include <QStringList>
 
 #include <algorithm>
