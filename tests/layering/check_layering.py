@@ -7,8 +7,13 @@ and the library's sources (the folder's program included) must include from exac
 a header of a folder it does not link, a Qt module it does not link, or a link nothing
 includes from, fails. The graph must have no cycle.
 
+The suites of tests/ are held to half of that: a suite may include from any library its links
+reach, but a library it links must be one that it, or a fixture of tests/ it includes,
+includes from (a suite that linked the tester to reach the window is caught so).
+
 --self-test runs the same check with a link of port to pins and an include of widgets from
-recording added, and fails unless both are caught.
+recording added, and a suite that links the tester for the window, and fails unless each is
+caught.
 """
 import argparse
 import pathlib
@@ -123,11 +128,55 @@ def check(table, links, qt_include, extra=None):
     return faults
 
 
+def closure(names, links):
+    """Our libraries that @p names reach through the build's links, themselves included."""
+    reached, todo = set(), [n for n in names if n in links]
+    while todo:
+        name = todo.pop()
+        if name not in reached:
+            reached.add(name)
+            todo.extend(l for l in links[name][1] if l in links)
+    return reached
+
+
+def suite_includes(source, tests, seen):
+    """Our folders included by @p source and by the fixtures of tests/ it includes."""
+    folders = set()
+    if source in seen or not source.exists():
+        return folders
+    seen.add(source)
+    for kind, header in INCLUDE.findall(source.read_text(encoding="utf-8")):
+        if kind != '"':
+            continue
+        if "/" in header:
+            folders.add(header.split("/")[0])
+        else:
+            folders |= suite_includes(tests / header, tests, seen)
+    return folders
+
+
+def check_suites(path, tests, links):
+    faults = []
+    for line in path.read_text(encoding="utf-8").splitlines():
+        name, sources, linked = line.split("|")
+        ours = {l for l in linked.split(";") if l in links}
+        used = set()
+        for source in sources.split(";"):
+            used |= suite_includes(tests / source, tests, set())
+        used &= set(links)
+        for library in sorted(ours):
+            if library not in used:
+                faults.append(f"{name}: links {library}, which none of its files includes from")
+    return faults
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--readme", type=pathlib.Path, required=True)
     parser.add_argument("--links", type=pathlib.Path, required=True)
     parser.add_argument("--qt-include", type=pathlib.Path, required=True)
+    parser.add_argument("--suites", type=pathlib.Path)
+    parser.add_argument("--tests", type=pathlib.Path)
     parser.add_argument("--self-test", action="store_true")
     args = parser.parse_args()
     table = read_table(args.readme)
@@ -136,14 +185,22 @@ def main():
         links["port"][1].add("pins")
         faults = check(table, links, args.qt_include,
                        extra={"recording": [("widgets", "(an include added by --self-test)")]})
+        if args.suites:
+            # The window's suite linked to the tester, as it once was.
+            wrong = args.suites.parent / "layering-suites-self-test.txt"
+            wrong.write_text("tst_window|tst_window.cpp|Qt6::Test;app\n", encoding="utf-8")
+            faults += check_suites(wrong, args.tests, links)
         caught = [f for f in faults if f.startswith("port: links pins")
-                  or f.startswith("recording: (an include") or f.startswith("cycle:")]
+                  or f.startswith("recording: (an include") or f.startswith("cycle:")
+                  or f.startswith("tst_window: links app")]
         print("\n".join(faults))
-        if len(caught) < 3:
+        if len(caught) < (4 if args.suites else 3):
             sys.exit("the check missed a link or an include it must refuse")
-        print("the check refuses both faults it was given")
+        print("the check refuses every fault it was given")
         return
     faults = check(table, links, args.qt_include)
+    if args.suites:
+        faults += check_suites(args.suites, args.tests, links)
     for name in sorted(links):
         print(f"{name}: {', '.join(sorted(links[name][1])) or 'nothing'}")
     if faults:
