@@ -320,10 +320,11 @@ void TestOptions::testHelpNamesEveryOption()
                          row.shortName);
         }
     }
-    // Every exit status is named.
-    for (const char* status : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "128+N",
-                               "129 SIGHUP", "130 SIGINT", "143 SIGTERM"})
+    // Every exit status is named; a refused port's only where the port can be refused.
+    for (const char* status : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "128+N", "129 SIGHUP",
+                               "130 SIGINT", "143 SIGTERM"})
         QVERIFY2(help.contains(QLatin1String(status)), status);
+    QCOMPARE(help.contains(QLatin1String("\n  4 ")), name == QLatin1String("tester-paralela"));
     // Nothing wider than a terminal.
     for (const QString& line : help.split('\n'))
         QVERIFY2(line.size() <= 80, qPrintable(line));

@@ -78,6 +78,7 @@ const Program Tester{
                       "\n"),
     checkTogether,
     QT_TRANSLATE_NOOP("Options", "the process's capabilities could not be given up"),
+    true,
 };
 
 } // namespace

@@ -242,7 +242,7 @@ QString optionsHelp(std::span<const OptionRow> own)
                        .arg(listed(qt)));
 }
 
-QString exitStatusHelp(std::span<const OptionRow> own, const char* failedToo)
+QString exitStatusHelp(std::span<const OptionRow> own, const char* failedToo, bool portCanRefuse)
 {
     constexpr int Column = 9; // where the meaning of every status starts
     QStringList printing;
@@ -254,6 +254,8 @@ QString exitStatusHelp(std::span<const OptionRow> own, const char* failedToo)
     }
     QString text = translated(QT_TRANSLATE_NOOP("Options", "Exit status:")) + QLatin1Char('\n');
     for (const ExitStatus::Meaning& meaning : ExitStatus::Meanings) {
+        if (meaning.status == ExitStatus::PortUnusable && !portCanRefuse)
+            continue;
         QString says = translated(meaning.text);
         if (meaning.status == ExitStatus::Closed && !printing.isEmpty())
             says = translated(QT_TRANSLATE_NOOP("Options", "%1; or %2 printed"))

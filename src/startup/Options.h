@@ -75,9 +75,10 @@ Options parse(int& argc, char** argv, std::span<const OptionRow> own);
 QString optionsHelp(std::span<const OptionRow> own);
 
 /// The exit statuses as --help lists them, from ExitStatus::Meanings: @p own's rows that print
-/// and end join status 0, and @p failedToo (translated in "Options"; may be null) says
-/// what else ends with status 1.
-QString exitStatusHelp(std::span<const OptionRow> own, const char* failedToo);
+/// and end join status 0, @p failedToo (translated in "Options"; may be null) says what
+/// else ends with status 1, and the statuses of a refused port are left out unless
+/// @p portCanRefuse.
+QString exitStatusHelp(std::span<const OptionRow> own, const char* failedToo, bool portCanRefuse);
 
 /// @p text as lines no wider than 80 columns, the first after @p head, each further one
 /// indented to @p column.

@@ -202,5 +202,5 @@ QString usage(const Program& program)
                "window as \"Sair\" does, open message boxes included, and the recordings get\n"
                "their end.\n"
                "\n")) +
-           CommandLine::exitStatusHelp(program.options, program.failedToo);
+           CommandLine::exitStatusHelp(program.options, program.failedToo, program.portCanRefuse);
 }

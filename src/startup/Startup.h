@@ -27,6 +27,9 @@ struct Program {
     /// What else ends with ExitStatus::Failed, for --help (English, translated in the context
     /// "Options"); null for nothing else.
     const char* failedToo = nullptr;
+    /// Whether its port can be refused (a real one): only then can --self-test end with
+    /// ExitStatus::PortUnusable, and --help says so.
+    bool portCanRefuse = false;
 };
 
 /**
