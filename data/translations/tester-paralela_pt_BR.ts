@@ -161,24 +161,6 @@ desde o início) para GTKWave, PulseView ou sigrok-cli
         <translation>--trace e --vcd não podem ambos escrever na saída padrão</translation>
     </message>
     <message>
-        <source>Qt&apos;s own command-line options are accepted too and left to Qt: -platform NAME,
--platformpluginpath PATH, -platformtheme NAME, -plugin NAME, -qwindowgeometry
-GEOMETRY, -qwindowicon ICON, -qwindowtitle TITLE, -session NAME, -display
-HOST:SCREEN, -geometry GEOMETRY, -style NAME, -style=NAME, -stylesheet FILE,
--stylesheet=FILE, -qmljsdebugger=PORT, -reverse, -widgetcount, -nograb, -dograb
-and -sync. Qt&apos;s settings in the environment (QT_QPA_PLATFORM and others) count
-as well.
-</source>
-        <translation>As opções de linha de comando do próprio Qt também são aceitas e deixadas ao Qt:
--platform NAME, -platformpluginpath PATH, -platformtheme NAME, -plugin NAME,
--qwindowgeometry GEOMETRY, -qwindowicon ICON, -qwindowtitle TITLE, -session NAME,
--display HOST:SCREEN, -geometry GEOMETRY, -style NAME, -style=NAME, -stylesheet
-FILE, -stylesheet=FILE, -qmljsdebugger=PORT, -reverse, -widgetcount, -nograb,
--dograb e -sync. As configurações do Qt no ambiente (QT_QPA_PLATFORM e outras)
-também valem.
-</translation>
-    </message>
-    <message>
         <source>--self-test opens no window and takes no --pins</source>
         <translation>--self-test não abre janela e não aceita --pins</translation>
     </message>
@@ -197,38 +179,6 @@ janela: norton (2-15,3-13,4-12,5-10,6-11), checkit
 (1-13,14-12,16-10,17-11,2-15) ou os próprios pares
 saída-entrada do plugue, como 2-15,3-13; imprime uma
 linha por ligação e um veredito</translation>
-    </message>
-    <message>
-        <source>Exit status:
-  0      the window was closed and every recording is complete; or --help,
-         --version or --list-ports printed; or every connection of
-         --self-test followed
-  1      the process&apos;s capabilities could not be given up, or standard output
-         could not be written; or a connection of --self-test failed, or no
-         plug was found
-  2      the command line was refused (an unknown plug or a bad pair
-         included) or an output file could not be opened
-  3      a recording stopped before the end (said on standard error)
-  4      --self-test could not use the port (the reason and the remedy on
-         standard error)
-  128+N  ended by signal N, every recording complete: 129 SIGHUP, 130 SIGINT,
-         143 SIGTERM
-</source>
-        <translation>Código de saída:
-  0      a janela foi fechada e todas as gravações estão completas; ou --help,
-         --version ou --list-ports imprimiu; ou todas as ligações de
-         --self-test seguiram
-  1      as capacidades do processo não puderam ser abandonadas, ou a saída
-         padrão não pôde ser escrita; ou uma ligação de --self-test falhou, ou
-         nenhum plugue foi encontrado
-  2      a linha de comando foi recusada (inclusive um plugue desconhecido ou um
-         par inválido) ou um arquivo de saída não pôde ser aberto
-  3      uma gravação parou antes do fim (dito na saída de erro padrão)
-  4      --self-test não pôde usar a porta (o motivo e a solução na saída de
-         erro padrão)
-  128+N  encerrado pelo sinal N, todas as gravações completas: 129 SIGHUP,
-         130 SIGINT, 143 SIGTERM
-</translation>
     </message>
     <message>
         <source>--plug needs a plug: norton, checkit or output-input pairs such as 2-15,3-13</source>
@@ -253,6 +203,70 @@ input does) or inverted; may be given again</source>
         <translation>torna defeituosa a entrada PIN (10, 11, 12, 13, 15) do
 plugue: high ou low (presa), open (lê alto, como uma
 entrada desligada) ou inverted; pode ser repetida</translation>
+    </message>
+    <message>
+        <source>the process&apos;s capabilities could not be given up</source>
+        <translation>as capacidades do processo não puderam ser abandonadas</translation>
+    </message>
+    <message>
+        <source>the window was closed and every recording is complete</source>
+        <translation>a janela foi fechada e todas as gravações estão completas</translation>
+    </message>
+    <message>
+        <source>every connection of --self-test followed</source>
+        <translation>todas as ligações de --self-test seguiram</translation>
+    </message>
+    <message>
+        <source>standard output could not be written</source>
+        <translation>a saída padrão não pôde ser escrita</translation>
+    </message>
+    <message>
+        <source>a connection of --self-test failed, or no plug was found</source>
+        <translation>uma ligação de --self-test falhou, ou nenhum plugue foi encontrado</translation>
+    </message>
+    <message>
+        <source>the command line was refused (an unknown plug or a bad pair included) or an output file could not be opened</source>
+        <translation>a linha de comando foi recusada (inclusive um plugue desconhecido ou um par inválido) ou um arquivo de saída não pôde ser aberto</translation>
+    </message>
+    <message>
+        <source>a recording stopped before the end (said on standard error)</source>
+        <translation>uma gravação parou antes do fim (dito na saída de erro padrão)</translation>
+    </message>
+    <message>
+        <source>--self-test could not use the port (the reason and the remedy on standard error)</source>
+        <translation>--self-test não pôde usar a porta (o motivo e a solução na saída de erro padrão)</translation>
+    </message>
+    <message>
+        <source>ended by signal N, every recording complete:</source>
+        <translation>encerrado pelo sinal N, todas as gravações completas:</translation>
+    </message>
+    <message>
+        <source>and</source>
+        <translation>e</translation>
+    </message>
+    <message>
+        <source>Qt&apos;s own command-line options are accepted too and left to Qt: %1. Qt&apos;s settings in the environment (QT_QPA_PLATFORM and others) count as well.</source>
+        <translation>As opções de linha de comando do próprio Qt também são aceitas e deixadas ao Qt: %1. As configurações do Qt no ambiente (QT_QPA_PLATFORM e outras) também valem.</translation>
+    </message>
+    <message>
+        <source>Exit status:</source>
+        <translation>Código de saída:</translation>
+    </message>
+    <message>
+        <source>%1; or %2 printed</source>
+        <translation>%1; ou %2 imprimiu</translation>
+    </message>
+    <message>
+        <source>or</source>
+        <translation>ou</translation>
+    </message>
+    <message>
+        <source>%1, or %2</source>
+        <translation>%1, ou %2</translation>
+    </message>
+    <message>
+        <source>%1; or %2</source>
+        <translation>%1; ou %2</translation>
     </message>
 </context>
 <context>

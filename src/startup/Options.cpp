@@ -32,14 +32,14 @@ const std::array<OptionRow, 5> Shared{{
                                   "word written) or \"in 0x0378 0x00ff\" (address, word\n"
                                   "read), and in the simulator each input switched:\n"
                                   "\"switch pin10_nAck 0\" (pin, level); - is standard output"),
-     nullptr, &Options::tracePath},
+     &Options::tracePath},
     {"--vcd", nullptr, "FILE", nullptr, nullptr,
      QT_TRANSLATE_NOOP("Options", "--vcd needs a file name (- for standard output)"), nullptr,
      QT_TRANSLATE_NOOP("Options", "record the twelve outputs and the five status inputs to\n"
                                   "FILE as a Value Change Dump (IEEE 1364, microseconds\n"
                                   "since start) for GTKWave, PulseView or sigrok-cli -I\n"
                                   "vcd, as it happens; - is standard output"),
-     nullptr, &Options::vcdPath},
+     &Options::vcdPath},
     {.name = "--help",
      .shortName = "-h",
      .flag = &Options::help,
