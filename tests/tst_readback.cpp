@@ -101,7 +101,7 @@ void TestReadBack::testBackendSaysWhatItReads()
          {std::pair{DataPort, true}, {StatusPort, true}, {ControlPort, false}}) {
         QCOMPARE(ppdev.readsHardware(address), viaPpdev);
         QVERIFY(direct.space.readsHardware(address));
-        QVERIFY(DirectIOSpace().readsHardware(address));
+        QVERIFY(DirectIOSpace(DataPort, 4, false).readsHardware(address));
         QVERIFY(model.readsHardware(address));
         // The read-back source passes the port's answer on.
         QCOMPARE(ReadBackPinSource(ppdev).readsHardware(address), viaPpdev);
