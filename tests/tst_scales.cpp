@@ -1,8 +1,10 @@
-// Both windows at the scales desktops use, on a laptop's and a desktop's screen: each row runs
-// the simulator's windows in a process of its own, on Qt's offscreen platform given that
-// screen's size (a configuration file) and QT_SCALE_FACTOR, and that process reports what it
-// finds wrong: a window outside the screen's available area, a caption cut short, a banner
-// whose dots or gaps differ in size.
+// Both windows at the scales desktops use, on the screens people have: each row runs the
+// simulator's windows in a process of its own, on Qt's offscreen platform given that screen's
+// size (a configuration file) and QT_SCALE_FACTOR, and that process reports what it finds
+// wrong: a window outside the screen's available area, the view over the tester window, the
+// tester window not the active one, a caption cut short, a banner whose dots or gaps differ in
+// size. Offscreen windows have a frame of two pixels each side, known before they are shown;
+// a window manager's frame, known only after, is tried by tests/e2e/placement.py.
 
 #include "connector/PinView.h"
 #include "port/ParallelPortModel.h"
@@ -222,25 +224,48 @@ int probe(int argc, char** argv)
     simulator.show();
     QWidget& form = simulator.form();
     QWidget& view = simulator.pinView();
-    if (!QTest::qWaitForWindowExposed(&form) || !QTest::qWaitForWindowExposed(&view)) {
+    if (!QTest::qWaitForWindowExposed(&form) ||
+        (view.isVisible() && !QTest::qWaitForWindowExposed(&view))) {
         std::fputs("FAIL the windows were not exposed\n", stdout);
         return 1;
     }
     const QRect available = form.screen()->availableGeometry();
     QStringList faults;
+    if (!QTest::qWaitForWindowActive(&form))
+        faults << QStringLiteral("the tester window is not the active one, %1 is")
+                      .arg(QApplication::activeWindow()
+                               ? QApplication::activeWindow()->objectName()
+                               : QStringLiteral("none"));
     faults << checkWindow(form, QStringLiteral("the tester window"), available);
-    faults << checkWindow(view, QStringLiteral("\"Conector DB-25\""), available);
-    // Where the form's position has room for the window, the window is there.
-    const QRect atForm(QPoint(276, 140), form.frameGeometry().size());
-    if (available.contains(atForm) && form.pos() != atForm.topLeft())
-        faults << QStringLiteral("the tester window fits at the form's (276, 140) but is at %1")
-                      .arg(rectText(form.frameGeometry()));
-    // The view stands beside the tester where the screen has room for it.
     const QRect tester = form.frameGeometry();
-    if (tester.right() + 24 + view.frameGeometry().width() <= available.right() &&
-        tester.intersects(view.frameGeometry()))
-        faults << QStringLiteral("\"Conector DB-25\" at %1 is over the tester window at %2")
-                      .arg(rectText(view.frameGeometry()), rectText(tester));
+    if (form.geometry() == tester)
+        faults << QStringLiteral("the tester window has no frame: the frame's share of the "
+                                 "placement is not tried");
+    // Where the form's position has room for the window, the window is there, unless the
+    // view beside it needed the pair moved.
+    const QRect atForm(QPoint(276, 140), tester.size());
+    const bool pairMoved = view.isVisible() && tester.top() == atForm.top() &&
+                           view.frameGeometry().right() == available.right();
+    if (available.contains(atForm) && form.pos() != atForm.topLeft() && !pairMoved)
+        faults << QStringLiteral("the tester window fits at the form's (276, 140) but is at %1")
+                      .arg(rectText(tester));
+    // The view never covers the tester window; where it has no room beside it, it waits for
+    // F2.
+    if (view.isVisible()) {
+        faults << checkWindow(view, QStringLiteral("\"Conector DB-25\""), available);
+        if (tester.intersects(view.frameGeometry()))
+            faults << QStringLiteral("\"Conector DB-25\" at %1 is over the tester window at %2")
+                          .arg(rectText(view.frameGeometry()), rectText(tester));
+    } else {
+        const int right = available.right() - tester.width();
+        const int below = available.bottom() - tester.height();
+        if (right >= ScreenFit::MinimumRoomWidth + 24 || below >= ScreenFit::MinimumRoomHeight + 24)
+            faults << QStringLiteral("\"Conector DB-25\" is not shown, though the screen has "
+                                     "%1 x %2 pixels beside the tester window and %3 below it")
+                          .arg(right)
+                          .arg(available.height())
+                          .arg(below);
+    }
     faults << checkCaptions(form);
     // A window that scrolls keeps the form's tab order: that of a window inside another,
     // which is never placed.
@@ -257,7 +282,7 @@ int probe(int argc, char** argv)
     std::printf("screen %s at %g: tester %s%s, view %s%s\n", qPrintable(rectText(available)),
                 form.devicePixelRatioF(), qPrintable(rectText(form.frameGeometry())),
                 ScreenFit::scrolls(form) ? " (scrolls)" : "",
-                qPrintable(rectText(view.frameGeometry())),
+                view.isVisible() ? qPrintable(rectText(view.frameGeometry())) : "not shown",
                 ScreenFit::scrolls(view) ? " (scrolls)" : "");
     return faults.isEmpty() ? 0 : 1;
 }
@@ -277,7 +302,8 @@ void TestScales::testWindowsFitAndCaptionsAndDotsAreWhole_data()
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<QString>("scale");
 
-    for (const QSize screen : {QSize(1366, 768), QSize(1920, 1080)})
+    for (const QSize screen : {QSize(800, 600), QSize(1024, 768), QSize(1280, 800),
+                               QSize(1366, 768), QSize(1920, 1080)})
         for (const char* scale : {"1", "1.25", "1.5", "1.75", "2"})
             QTest::addRow("%dx%d at %s", screen.width(), screen.height(), scale)
                 << screen << QString::fromLatin1(scale);

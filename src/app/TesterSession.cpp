@@ -42,9 +42,10 @@ TesterSession::~TesterSession()
 
 void TesterSession::show()
 {
-    m_form->show();
     if (m_pinView)
         m_pinView->showBeside(*m_form);
+    else
+        m_form->show();
 }
 
 void TesterSession::close()

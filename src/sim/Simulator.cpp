@@ -138,6 +138,5 @@ bool Simulator::finish()
 
 void Simulator::show()
 {
-    m_form->show();
     m_pinView->showBeside(*m_form);
 }
