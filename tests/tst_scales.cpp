@@ -219,7 +219,7 @@ QStringList tabOrder(QWidget& form)
 int probe(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    Application::setUp();
+    Application::setUp("tester-paralela-sim");
     Simulator simulator(nullptr, nullptr);
     simulator.show();
     QWidget& form = simulator.form();
@@ -233,9 +233,8 @@ int probe(int argc, char** argv)
     QStringList faults;
     if (!QTest::qWaitForWindowActive(&form))
         faults << QStringLiteral("the tester window is not the active one, %1 is")
-                      .arg(QApplication::activeWindow()
-                               ? QApplication::activeWindow()->objectName()
-                               : QStringLiteral("none"));
+                      .arg(QApplication::activeWindow() ? QApplication::activeWindow()->objectName()
+                                                        : QStringLiteral("none"));
     faults << checkWindow(form, QStringLiteral("the tester window"), available);
     const QRect tester = form.frameGeometry();
     if (form.geometry() == tester)
@@ -302,8 +301,8 @@ void TestScales::testWindowsFitAndCaptionsAndDotsAreWhole_data()
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<QString>("scale");
 
-    for (const QSize screen : {QSize(800, 600), QSize(1024, 768), QSize(1280, 800),
-                               QSize(1366, 768), QSize(1920, 1080)})
+    for (const QSize screen :
+         {QSize(800, 600), QSize(1024, 768), QSize(1280, 800), QSize(1366, 768), QSize(1920, 1080)})
         for (const char* scale : {"1", "1.25", "1.5", "1.75", "2"})
             QTest::addRow("%dx%d at %s", screen.width(), screen.height(), scale)
                 << screen << QString::fromLatin1(scale);

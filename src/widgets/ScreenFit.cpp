@@ -32,6 +32,12 @@ QScrollArea* makeScrollable(QWidget& window)
     area->setBackgroundRole(QPalette::Window);
     // Tab goes from control to control, as without it; the area shows the one with the focus.
     area->setFocusPolicy(Qt::NoFocus);
+    // A window drawn in a style of its own keeps it on its scroll bars.
+    if (window.testAttribute(Qt::WA_SetStyle)) {
+        area->setStyle(window.style());
+        for (QWidget* part : area->findChildren<QWidget*>())
+            part->setStyle(window.style());
+    }
     if (QLayout* layout = window.layout()) {
         QWidget* content = layout->itemAt(0)->widget();
         layout->removeWidget(content);
@@ -132,8 +138,8 @@ public:
 
     static void watch(QWidget& window, std::function<void()> placeAgain)
     {
-        auto* watcher = window.findChild<FrameWatcher*>(QLatin1String(Name),
-                                                        Qt::FindDirectChildrenOnly);
+        auto* watcher =
+            window.findChild<FrameWatcher*>(QLatin1String(Name), Qt::FindDirectChildrenOnly);
         if (!watcher) {
             watcher = new FrameWatcher(window);
             window.installEventFilter(watcher);
@@ -198,8 +204,9 @@ void place(QWidget& window, const QPoint& position)
         return;
     fitInto(window, position, availableArea(window, position));
     QWidget* target = &window;
-    FrameWatcher::watch(window, [target, position] { fitInto(*target, position,
-                                                             availableArea(*target, position)); });
+    FrameWatcher::watch(window, [target, position] {
+        fitInto(*target, position, availableArea(*target, position));
+    });
 }
 
 bool placeBeside(QWidget& first, const QPoint& position, QWidget& second, int gap)
@@ -231,7 +238,9 @@ bool placeBeside(QWidget& first, const QPoint& position, QWidget& second, int ga
         const auto fits = [](const QRect& r) {
             return r.width() >= MinimumRoomWidth && r.height() >= MinimumRoomHeight;
         };
-        const auto surface = [](const QRect& r) { return qint64(r.width()) * r.height(); };
+        const auto surface = [](const QRect& r) {
+            return qint64(r.width()) * r.height();
+        };
         const bool useRight = fits(right) && (!fits(below) || surface(right) >= surface(below));
         if (!useRight && !fits(below))
             return false;

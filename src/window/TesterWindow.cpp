@@ -10,11 +10,14 @@
 #include "widgets/ScreenFit.h"
 #include "window/StrToInt.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionFrame>
 #include <QTimer>
 
@@ -136,6 +139,18 @@ void fitCaption(QLineEdit& caption)
         caption.resize(needed, caption.height());
 }
 
+// The style the form is drawn in, one for every window, whatever the application's: Fusion,
+// which Qt always has, honours the form's palette and keeps the sizes the form is laid out for.
+QStyle* formStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = QStyleFactory::create(QStringLiteral("Fusion"));
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+
 QString byteBoxText(qint32 value)
 {
     return QStringLiteral("$%1").arg(quint32(value), 2, 16, QLatin1Char('0')).toUpper();
@@ -152,6 +167,12 @@ TForm1::TForm1(IOSpace& space, ErrorHandler report, QWidget* parent)
     , m_animator(new TLCDAnimator(this))
 {
     ui->setupUi(this);
+    // The form's look whatever style the desktop sets: styles such as Adwaita-Dark draw their
+    // own dark faces and wider frames over the form's palette and sizes.
+    QStyle* style = formStyle();
+    setStyle(style);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->setStyle(style);
     applyFormPalette(*this);
     // Labels take the size of their text.
     for (QLabel* label : findChildren<QLabel*>())
@@ -218,6 +239,15 @@ void TForm1::connectControls()
         });
     }
     connect(ui->bitBtnFechar, &QAbstractButton::clicked, this, &QWidget::close);
+    // Return in the byte box sends it, as "Envia" does; "Envia" itself takes no focus.
+    connect(ui->edCont, &QLineEdit::returnPressed, ui->spBtnEscrever, &QAbstractButton::click);
+    // Ctrl+Q closes the window as "Sair" does. Escape does nothing: the window is no dialog.
+    auto* quit = new QAction(this);
+    quit->setObjectName(QStringLiteral("actionSair"));
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setShortcutContext(Qt::WindowShortcut);
+    addAction(quit);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
     connect(m_timer1, &QTimer::timeout, this, [this] { dispatch([this] { Timer1Timer(); }); });
 }
 
