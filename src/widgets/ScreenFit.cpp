@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -126,7 +127,17 @@ void fitInto(QWidget& window, const QPoint& position, const QRect& area)
 QRect availableArea(QWidget& window, const QPoint& position)
 {
     const QScreen* screen = window.screen();
-    return screen ? screen->availableGeometry() : QRect(position, window.size());
+    if (!screen)
+        return QRect(position, window.size());
+    const QRect area = screen->availableGeometry();
+    // At a fractional scale, positions, sizes and the frame's margins are each rounded to
+    // whole logical pixels on their way to the screen's, and the frame then lands up to a
+    // pixel past where it was placed: a window placed right at an edge ran a pixel off the
+    // screen. The margin kept from the edges absorbs that.
+    const qreal ratio = screen->devicePixelRatio();
+    if (ratio != std::floor(ratio))
+        return area.adjusted(1, 1, -2, -2);
+    return area;
 }
 
 // Places a window again when the window manager reports a frame of another size than the one
