@@ -24,6 +24,7 @@ TEST_PACKAGES=(
     qemu-system-x86 cpio xz-utils
     weston qt6-wayland xwayland      # tests/e2e: both programs under a headless Wayland compositor
     openbox x11-utils                # tests/e2e: placement under a window manager (xprop, xwininfo)
+    adwaita-qt6                      # tst_colours: the styles GNOME users set, Adwaita and Adwaita-Dark
     # tests/e2e: the window as a screen reader reads it, through AT-SPI on a session bus
     at-spi2-core dbus python3-pyatspi
     # tests/package (cpack runs file; the icon is checked with xmllint)

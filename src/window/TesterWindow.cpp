@@ -244,7 +244,8 @@ void TForm1::connectControls()
     // Ctrl+Q closes the window as "Sair" does. Escape does nothing: the window is no dialog.
     auto* quit = new QAction(this);
     quit->setObjectName(QStringLiteral("actionSair"));
-    quit->setShortcut(QKeySequence::Quit);
+    // Named, not QKeySequence::Quit, which some platforms' key schemes leave empty.
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setShortcutContext(Qt::WindowShortcut);
     addAction(quit);
     connect(quit, &QAction::triggered, this, &QWidget::close);
