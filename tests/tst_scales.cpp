@@ -244,7 +244,7 @@ int probe(int argc, char** argv)
     // view beside it needed the pair moved.
     const QRect atForm(QPoint(276, 140), tester.size());
     const bool pairMoved = view.isVisible() && tester.top() == atForm.top() &&
-                           view.frameGeometry().right() == available.right();
+                           atForm.right() + 24 + view.frameGeometry().width() > available.right();
     if (available.contains(atForm) && form.pos() != atForm.topLeft() && !pairMoved)
         faults << QStringLiteral("the tester window fits at the form's (276, 140) but is at %1")
                       .arg(rectText(tester));

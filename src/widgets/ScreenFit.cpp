@@ -1,19 +1,29 @@
 #include "widgets/ScreenFit.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLayout>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 
 namespace {
+
+// QT_LOGGING_RULES=tester.screenfit.debug=true says every placement and every frame reported.
+Q_LOGGING_CATEGORY(lcScreenFit, "tester.screenfit", QtWarningMsg)
 
 const char* const ScrollAreaName = "screenFitScrollArea";
 
@@ -94,9 +104,22 @@ QSize naturalSize(QWidget& window)
     return window.size();
 }
 
+void intend(QWidget& window, const QRect& frameAndSize);
+
+// Moves the frame of @p window to @p position. A window on screen is moved by its platform
+// window, which knows the frame the window manager reported: the widget learns of a new frame
+// only with its next move, and would put the window where its frame used to be.
+void moveFrame(QWidget& window, const QPoint& position)
+{
+    if (window.isVisible() && window.windowHandle())
+        window.windowHandle()->setFramePosition(position);
+    else
+        window.move(position);
+}
+
 // Moves @p window to @p position, moved in as far as its frame needs to lie inside @p area,
-// made smaller and scrolling where it cannot fit there.
-void fitInto(QWidget& window, const QPoint& position, const QRect& area)
+// made smaller and scrolling where it cannot fit there; returns where its frame now stands.
+QPoint fitInto(QWidget& window, const QPoint& position, const QRect& area)
 {
     const QSize frameExtra = extraOf(frameOf(window));
     const QSize size = naturalSize(window);
@@ -121,7 +144,12 @@ void fitInto(QWidget& window, const QPoint& position, const QRect& area)
                              std::max(area.left(), area.right() + 1 - outer.width()));
     const int y = std::clamp(position.y(), area.top(),
                              std::max(area.top(), area.bottom() + 1 - outer.height()));
-    window.move(x, y);
+    moveFrame(window, QPoint(x, y));
+    intend(window, QRect(QPoint(x, y), window.size()));
+    qCDebug(lcScreenFit) << window.objectName() << "at" << QPoint(x, y) << "size" << window.size()
+                         << "frame" << frameOf(window) << "in" << area
+                         << (scrollArea(window) ? "scrolls" : "");
+    return {x, y};
 }
 
 QRect availableArea(QWidget& window, const QPoint& position)
@@ -140,38 +168,92 @@ QRect availableArea(QWidget& window, const QPoint& position)
     return area;
 }
 
-// Places a window again when the window manager reports a frame of another size than the one
-// it was placed with. Hidden, a window loses its frame (the window manager lets it go): that
-// is no new frame, and the window keeps where it is.
-class FrameWatcher : public QObject {
+// Places a window again once the window manager has taken it in and reported its frame.
+//
+// On X11 the frame's size comes as the property _NET_FRAME_EXTENTS, after the window is
+// mapped, and may come after every Qt event the mapping brings; while the window manager takes
+// the window in, Qt may read a frame half built, and the window manager may answer a move or a
+// resize asked for before with the geometry the window had before. So nothing is done on any
+// one event: each (a change of a property of the window, a move or a resize the window system
+// reports, an exposure) restarts a short wait, and once the window system has been quiet for
+// it, the window is placed again if its frame is new, or, for a few seconds after it was first
+// shown and a few times at most, if it is not where and as large as it was placed. A frame
+// reported while the window is hidden (the window manager lets it go) is no new frame.
+class FrameWatcher : public QObject, public QAbstractNativeEventFilter {
 public:
     static constexpr const char* Name = "screenFitFrameWatcher";
+    static constexpr int QuietMs = 80;
+    static constexpr int SettlingMs = 3000;
+    static constexpr int MaxCorrections = 4;
 
-    static void watch(QWidget& window, std::function<void()> placeAgain)
+    static FrameWatcher& of(QWidget& window)
     {
         auto* watcher =
             window.findChild<FrameWatcher*>(QLatin1String(Name), Qt::FindDirectChildrenOnly);
         if (!watcher) {
             watcher = new FrameWatcher(window);
             window.installEventFilter(watcher);
+            if (QGuiApplication::platformName() == QLatin1String("xcb"))
+                QCoreApplication::instance()->installNativeEventFilter(watcher);
         }
-        watcher->m_placeAgain = std::move(placeAgain);
+        return *watcher;
+    }
+
+    static void watch(QWidget& window, std::function<void()> placeAgain)
+    {
+        FrameWatcher& watcher = of(window);
+        watcher.m_placeAgain = std::move(placeAgain);
         const QMargins frame = frameOf(window);
-        if (!frame.isNull())
-            watcher->m_frame = frame;
+        if (plausible(frame) && !frame.isNull())
+            watcher.m_frame = frame;
+    }
+
+    void setIntended(const QRect& frameAndSize) { m_intended = frameAndSize; }
+
+    ~FrameWatcher() override
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+    FrameWatcher(const FrameWatcher&) = delete;
+    FrameWatcher& operator=(const FrameWatcher&) = delete;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        // The X protocol's PropertyNotify: code 28, then the sequence number, the window.
+        struct PropertyNotify {
+            quint8 responseType;
+            quint8 pad;
+            quint16 sequence;
+            quint32 window;
+        };
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const PropertyNotify*>(message);
+        if ((event->responseType & 0x7f) == 28 && m_window.internalWinId() &&
+            event->window == quint32(m_window.internalWinId()))
+            m_quiet.start();
+        return false;
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
+        case QEvent::Show:
+            if (!m_shown.isValid())
+                m_shown.start();
+            m_quiet.start();
+            break;
         case QEvent::Move:
         case QEvent::Resize:
-        case QEvent::Show:
+            // Only the window system says where the window really is.
+            if (event->spontaneous())
+                m_quiet.start();
+            break;
         case QEvent::Expose:
         case QEvent::WindowActivate:
-        case QEvent::ActivationChange:
-            check();
+            m_quiet.start();
             break;
         default:
             break;
@@ -185,25 +267,75 @@ private:
         , m_window(window)
     {
         setObjectName(QLatin1String(Name));
+        m_quiet.setSingleShot(true);
+        m_quiet.setInterval(QuietMs);
+        connect(&m_quiet, &QTimer::timeout, this, &FrameWatcher::settle);
     }
 
-    void check()
+    // Margins read while the window manager builds the frame can be anything.
+    static bool plausible(const QMargins& frame)
+    {
+        constexpr int Largest = 200;
+        for (const int side : {frame.left(), frame.top(), frame.right(), frame.bottom()}) {
+            if (side < 0 || side > Largest)
+                return false;
+        }
+        return true;
+    }
+
+    // Whether the window stands where and as it was placed, give or take the pixel that
+    // rounding at a fractional scale moves it.
+    bool asPlaced() const
+    {
+        const QPoint at = m_window.windowHandle()->framePosition();
+        const QSize size = m_window.size();
+        const auto near = [](int a, int b) {
+            return std::abs(a - b) <= 1;
+        };
+        return near(at.x(), m_intended.x()) && near(at.y(), m_intended.y()) &&
+               near(size.width(), m_intended.width()) && near(size.height(), m_intended.height());
+    }
+
+    void settle()
     {
         if (!m_window.isVisible() || !m_window.windowHandle() || !m_placeAgain)
             return;
         const QMargins frame = m_window.windowHandle()->frameMargins();
-        if (frame.isNull() || frame == m_frame)
+        if (!plausible(frame))
+            return; // a later event brings the frame built
+        const bool newFrame = !frame.isNull() && frame != m_frame;
+        const bool astray = !newFrame && m_intended.isValid() && m_shown.isValid() &&
+                            m_shown.elapsed() < SettlingMs && m_corrections < MaxCorrections &&
+                            !asPlaced();
+        if (!newFrame && !astray)
             return;
-        m_frame = frame;
-        // Placing moves the window, which comes back here with the same frame.
+        if (newFrame) {
+            qCDebug(lcScreenFit) << m_window.objectName() << "has a new frame" << frame << "after"
+                                 << m_frame;
+            m_frame = frame;
+        } else {
+            ++m_corrections;
+            qCDebug(lcScreenFit) << m_window.objectName() << "is at"
+                                 << m_window.windowHandle()->framePosition() << m_window.size()
+                                 << "placed at" << m_intended;
+        }
         const auto placeAgain = m_placeAgain;
         placeAgain();
     }
 
     QWidget& m_window;
     QMargins m_frame;
+    QRect m_intended;
+    QElapsedTimer m_shown;
+    QTimer m_quiet;
+    int m_corrections = 0;
     std::function<void()> m_placeAgain;
 };
+
+void intend(QWidget& window, const QRect& frameAndSize)
+{
+    FrameWatcher::of(window).setIntended(frameAndSize);
+}
 
 } // namespace
 
@@ -225,10 +357,9 @@ bool placeBeside(QWidget& first, const QPoint& position, QWidget& second, int ga
     if (!first.isWindow() || !second.isWindow())
         return false;
     const QRect area = availableArea(first, position);
-    fitInto(first, position, area);
+    QPoint at = fitInto(first, position, area);
     const QSize outer1 = first.size() + extraOf(frameOf(first));
     const QSize outer2 = naturalSize(second) + extraOf(frameOf(second));
-    QPoint at = first.pos();
     QRect room;
     bool toTheRight = true;
     if (outer1.width() + gap + outer2.width() <= area.width()) {
@@ -264,7 +395,7 @@ bool placeBeside(QWidget& first, const QPoint& position, QWidget& second, int ga
             room = below;
         }
     }
-    first.move(at);
+    moveFrame(first, at);
     fitInto(second, toTheRight ? QPoint(room.left(), at.y()) : QPoint(at.x(), room.top()), room);
 
     QWidget* one = &first;

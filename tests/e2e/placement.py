@@ -48,8 +48,10 @@ class Display:
         read_end, write_end = os.pipe()
         self.log = open(os.path.join(self.workdir, "x.log"), "wb")
         self.xvfb = subprocess.Popen(
+            # -noreset: with no window manager the simulator is the server's only client, and
+            # a server that resets after it refuses the next one for a while.
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.size + "x24",
-             "-nolisten", "tcp"],
+             "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
         os.close(write_end)
         number = b""
@@ -177,12 +179,16 @@ def faults_of(display, tester, views):
 
 def row(simulator, display, scale):
     log = open(os.path.join(display.workdir, "simulator-%s.log" % scale), "w+b")
-    process = subprocess.Popen([simulator], env=dict(display.env, QT_SCALE_FACTOR=scale),
+    process = subprocess.Popen([simulator], env=dict(display.env, QT_SCALE_FACTOR=scale,
+                                                     QT_LOGGING_RULES="tester.screenfit.debug=true"),
                                stdin=subprocess.DEVNULL, stdout=log, stderr=log)
     what = "%s at %s under %s" % (display.size, scale, display.wm)
     try:
-        tester = wait_until(lambda: windows(display, TESTER_TITLE), 30,
-                            "the tester window (%s)" % what)[0]
+        def tester_window():
+            check(process.poll() is None, "the simulator ended with status %s before its "
+                  "window appeared (%s)" % (process.poll(), what))
+            return windows(display, TESTER_TITLE)
+        tester = wait_until(tester_window, 30, "the tester window (%s)" % what)[0]
         last = []
 
         def settled():
