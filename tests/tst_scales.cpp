@@ -6,6 +6,7 @@
 // size. Offscreen windows have a frame of two pixels each side, known before they are shown;
 // a window manager's frame, known only after, is tried by tests/e2e/placement.py.
 
+#include "CaptionRoom.h"
 #include "connector/PinView.h"
 #include "port/ParallelPortModel.h"
 #include "sim/Simulator.h"
@@ -42,49 +43,6 @@ constexpr char ProbeArgument[] = "--probe";
 QString rectText(const QRect& r)
 {
     return QStringLiteral("(%1, %2) %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-// The width a control's text needs against the width it has, in logical pixels.
-struct Room {
-    qreal needed = 0;
-    int available = 0;
-};
-
-Room captionRoom(QWidget& widget)
-{
-    const QFontMetricsF metrics(widget.font());
-    if (auto* label = qobject_cast<QLabel*>(&widget))
-        return {metrics.horizontalAdvance(label->text()), label->contentsRect().width()};
-    if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
-        QStyleOptionFrame option;
-        option.initFrom(edit);
-        option.lineWidth =
-            edit->hasFrame()
-                ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
-                : 0;
-        const QRect contents =
-            edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
-        // Two pixels each side of the text, and one for the cursor.
-        return {metrics.horizontalAdvance(edit->text()) + 5, contents.width()};
-    }
-    if (auto* push = qobject_cast<QPushButton*>(&widget)) {
-        QStyleOptionButton option;
-        option.initFrom(push);
-        option.text = push->text();
-        option.icon = push->icon();
-        option.iconSize = push->iconSize();
-        const QRect contents =
-            push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push);
-        const qreal icon = push->icon().isNull() ? 0 : push->iconSize().width() + 4;
-        QString text = push->text();
-        text.remove(QLatin1Char('&'));
-        return {metrics.horizontalAdvance(text) + icon, contents.width()};
-    }
-    if (auto* radio = qobject_cast<QRadioButton*>(&widget))
-        return {qreal(radio->sizeHint().width()), radio->width()};
-    if (auto* group = qobject_cast<QGroupBox*>(&widget))
-        return {metrics.horizontalAdvance(group->title()) + 16, group->width()};
-    return {};
 }
 
 // Lengths of the runs of dot pixels and of gap pixels (the display colour) across the
@@ -184,22 +142,6 @@ QStringList checkWindow(QWidget& window, const QString& name, const QRect& avail
     return faults;
 }
 
-QStringList checkCaptions(QWidget& form)
-{
-    QStringList faults;
-    for (QWidget* widget : form.findChildren<QWidget*>()) {
-        if (!widget->isVisibleTo(&form))
-            continue;
-        const Room room = captionRoom(*widget);
-        if (room.needed > room.available + 0.01)
-            faults << QStringLiteral("the caption of %1 needs %2 pixels and has %3")
-                          .arg(widget->objectName())
-                          .arg(room.needed)
-                          .arg(room.available);
-    }
-    return faults;
-}
-
 // The objects names of the controls that Tab reaches in @p form, in their order.
 QStringList tabOrder(QWidget& form)
 {
@@ -265,7 +207,7 @@ int probe(int argc, char** argv)
                           .arg(available.height())
                           .arg(below);
     }
-    faults << checkCaptions(form);
+    faults << cutCaptions(form);
     // A window that scrolls keeps the form's tab order: that of a window inside another,
     // which is never placed.
     QWidget holder;
