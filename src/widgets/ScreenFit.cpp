@@ -111,10 +111,14 @@ void intend(QWidget& window, const QRect& frameAndSize);
 // only with its next move, and would put the window where its frame used to be.
 void moveFrame(QWidget& window, const QPoint& position)
 {
-    if (window.isVisible() && window.windowHandle())
-        window.windowHandle()->setFramePosition(position);
-    else
+    if (window.isVisible() && window.windowHandle()) {
+        // The window's own position, from the frame's: what the window system places exactly,
+        // whatever it has read of the frame so far.
+        const QMargins frame = window.windowHandle()->frameMargins();
+        window.windowHandle()->setPosition(position + QPoint(frame.left(), frame.top()));
+    } else {
         window.move(position);
+    }
 }
 
 // Moves @p window to @p position, moved in as far as its frame needs to lie inside @p area,

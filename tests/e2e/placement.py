@@ -200,6 +200,12 @@ def row(simulator, display, scale):
         except Failure as failure:
             raise Failure("%s: %s" % (failure, "; ".join(last)))
         shown = [v for v in windows(display, PIN_VIEW_TITLE) if frame(display, v)]
+        # At 100 % on a screen with room for the pair, the tester window is at the form's
+        # place, frame included.
+        if scale == "1" and int(display.size.split("x")[0]) >= 1280:
+            check(frame(display, tester)[:2] == (276, 140),
+                  "the tester window's frame is at %s, not at the form's (276, 140) (%s)"
+                  % (frame(display, tester)[:2], what))
         placed = "tester %s, view %s" % (frame(display, tester),
                                          frame(display, shown[0]) if shown else "not shown")
         # Alt+S to whatever has the focus: the tester window, so the program ends. Qt takes
