@@ -59,12 +59,19 @@ public:
             if (isGround(m_pin))
                 return {};
             return level() ? translate("high") : translate("low");
-        case QAccessible::Description:
+        case QAccessible::Description: {
+            // The pin's kind, and what the self-test found or the plug does there.
+            QStringList parts;
             if (PinLevels::outputIndex(m_pin) >= 0)
-                return translate("output");
-            if (PinLevels::inputIndex(m_pin) >= 0)
-                return translate("input");
-            return {};
+                parts << translate("output");
+            else if (PinLevels::inputIndex(m_pin) >= 0)
+                parts << translate("input");
+            if (m_connector) {
+                if (const QString test = m_connector->testText(m_pin); !test.isEmpty())
+                    parts << test;
+            }
+            return parts.join(QLatin1Char('\n'));
+        }
         default:
             return {};
         }
@@ -119,7 +126,8 @@ private:
     bool level() const { return m_connector && m_connector->level(m_pin); }
     bool switchable() const
     {
-        return m_connector && m_connector->inputsSwitchable() && PinLevels::inputIndex(m_pin) >= 0;
+        return m_connector && m_connector->inputsSwitchable() &&
+               PinLevels::inputIndex(m_pin) >= 0 && !m_connector->plugDrives(m_pin);
     }
 
     QPointer<ConnectorWidget> m_connector;
