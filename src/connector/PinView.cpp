@@ -81,6 +81,7 @@ void PinView::showBeside(QWidget& window)
         // Over the window's margins, which no control covers.
         window.setToolTip(tr("F2 shows the window \"Conector DB-25\" again after it was "
                              "closed."));
+        setToolTip(tr("Closed, this window comes back with F2 on the tester window."));
     }
     adjustSize();
     // The tester window is the one the user works in: the view appears without the focus,
