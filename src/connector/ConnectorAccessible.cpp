@@ -14,11 +14,6 @@
 
 namespace {
 
-QString translate(const char* text)
-{
-    return QCoreApplication::translate("ConnectorAccessible", text);
-}
-
 bool isGround(int pin)
 {
     return PinLevels::outputIndex(pin) < 0 && PinLevels::inputIndex(pin) < 0;
@@ -53,19 +48,23 @@ public:
         switch (kind) {
         case QAccessible::Name:
             return isGround(m_pin)
-                       ? translate("Pin %1, ground").arg(m_pin)
-                       : translate("Pin %1, %2").arg(m_pin).arg(PinLevels::signal(m_pin));
+                       ? QCoreApplication::translate("ConnectorAccessible", "Pin %1, ground")
+                             .arg(m_pin)
+                       : QCoreApplication::translate("ConnectorAccessible", "Pin %1, %2")
+                             .arg(m_pin)
+                             .arg(PinLevels::signal(m_pin));
         case QAccessible::Value:
             if (isGround(m_pin))
                 return {};
-            return level() ? translate("high") : translate("low");
+            return level() ? QCoreApplication::translate("ConnectorAccessible", "high")
+                           : QCoreApplication::translate("ConnectorAccessible", "low");
         case QAccessible::Description: {
             // The pin's kind, and what the self-test found or the plug does there.
             QStringList parts;
             if (PinLevels::outputIndex(m_pin) >= 0)
-                parts << translate("output");
+                parts << QCoreApplication::translate("ConnectorAccessible", "output");
             else if (PinLevels::inputIndex(m_pin) >= 0)
-                parts << translate("input");
+                parts << QCoreApplication::translate("ConnectorAccessible", "input");
             if (m_connector) {
                 if (const QString test = m_connector->testText(m_pin); !test.isEmpty())
                     parts << test;
@@ -186,7 +185,7 @@ public:
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Name && widget()->accessibleName().isEmpty())
-            return translate("DB-25 connector");
+            return QCoreApplication::translate("ConnectorAccessible", "DB-25 connector");
         return QAccessibleWidget::text(kind);
     }
 
