@@ -302,6 +302,11 @@ private:
 
     void settle()
     {
+        // A Wayland compositor places the windows itself and tells no client where they are:
+        // there is nothing to correct, and moving or resizing a window the user is clicking
+        // on there loses the click.
+        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+            return;
         if (!m_window.isVisible() || !m_window.windowHandle() || !m_placeAgain)
             return;
         const QMargins frame = m_window.windowHandle()->frameMargins();
