@@ -187,6 +187,7 @@ class FrameWatcher : public QObject, public QAbstractNativeEventFilter {
 public:
     static constexpr const char* Name = "screenFitFrameWatcher";
     static constexpr int QuietMs = 80;
+    static constexpr int RecheckMs = 250;
     static constexpr int SettlingMs = 3000;
     static constexpr int MaxCorrections = 4;
 
@@ -274,6 +275,9 @@ private:
         m_quiet.setSingleShot(true);
         m_quiet.setInterval(QuietMs);
         connect(&m_quiet, &QTimer::timeout, this, &FrameWatcher::settle);
+        m_recheck.setSingleShot(true);
+        m_recheck.setInterval(RecheckMs);
+        connect(&m_recheck, &QTimer::timeout, this, &FrameWatcher::settle);
     }
 
     // Margins read while the window manager builds the frame can be anything.
@@ -309,6 +313,10 @@ private:
             return;
         if (!m_window.isVisible() || !m_window.windowHandle() || !m_placeAgain)
             return;
+        // A frame reported with no event that Qt passes on is seen at the next look: until the
+        // window has settled, it is looked at again now and then.
+        if (m_shown.isValid() && m_shown.elapsed() < SettlingMs)
+            m_recheck.start();
         const QMargins frame = m_window.windowHandle()->frameMargins();
         if (!plausible(frame))
             return; // a later event brings the frame built
@@ -337,6 +345,7 @@ private:
     QRect m_intended;
     QElapsedTimer m_shown;
     QTimer m_quiet;
+    QTimer m_recheck;
     int m_corrections = 0;
     std::function<void()> m_placeAgain;
 };
