@@ -145,13 +145,18 @@ def overlap(a, b):
             and b[1] < a[1] + a[3])
 
 
-def faults_of(display, tester, views):
+def faults_of(display, tester, views, scale):
     """What is wrong now, or an empty list."""
     faults = []
     area = display.available()
     tester_frame = frame(display, tester)
     if tester_frame is None:
         return ["the tester window is not shown and framed"]
+    # At 100 % on a screen with room for the pair, the tester window is at the form's place,
+    # frame included (it is placed again once the window manager has framed it).
+    if scale == "1" and area[2] >= 1280 and tester_frame[:2] != (276, 140):
+        faults.append("the tester window's frame is at %s, not at the form's (276, 140)"
+                      % (tester_frame[:2],))
     if not inside(tester_frame, area):
         faults.append("the tester window's frame %s is not inside %s" % (tester_frame, area))
     for view in views:
@@ -193,19 +198,13 @@ def row(simulator, display, scale):
 
         def settled():
             nonlocal last
-            last = faults_of(display, tester, windows(display, PIN_VIEW_TITLE))
+            last = faults_of(display, tester, windows(display, PIN_VIEW_TITLE), scale)
             return not last
         try:
             wait_until(settled, 20, "the first screen as it should be (%s)" % what, 0.05)
         except Failure as failure:
             raise Failure("%s: %s" % (failure, "; ".join(last)))
         shown = [v for v in windows(display, PIN_VIEW_TITLE) if frame(display, v)]
-        # At 100 % on a screen with room for the pair, the tester window is at the form's
-        # place, frame included.
-        if scale == "1" and int(display.size.split("x")[0]) >= 1280:
-            check(frame(display, tester)[:2] == (276, 140),
-                  "the tester window's frame is at %s, not at the form's (276, 140) (%s)"
-                  % (frame(display, tester)[:2], what))
         placed = "tester %s, view %s" % (frame(display, tester),
                                          frame(display, shown[0]) if shown else "not shown")
         # Alt+S to whatever has the focus: the tester window, so the program ends. Qt takes
