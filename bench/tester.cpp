@@ -30,7 +30,7 @@ int main(int argc, char* argv[])
     bench::phase("main");
     Application::prepare();
     QApplication app(argc, argv);
-    Application::setUp();
+    Application::setUp("tester-paralela");
     bench::phase("application");
     const QStringList args = app.arguments();
 

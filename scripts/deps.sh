@@ -23,6 +23,10 @@ TEST_PACKAGES=(
     # tests/hardware (fc-match finds the font for it; Debian 13's kernel modules are xz files)
     qemu-system-x86 cpio xz-utils
     weston qt6-wayland xwayland      # tests/e2e: both programs under a headless Wayland compositor
+    openbox x11-utils                # tests/e2e: placement under a window manager (xprop, xwininfo)
+    adwaita-qt6                      # tst_colours: the styles GNOME users set, Adwaita and Adwaita-Dark
+    # tests/e2e: the window as a screen reader reads it, through AT-SPI on a session bus
+    at-spi2-core dbus python3-pyatspi
     # tests/package (cpack runs file; the icon is checked with xmllint)
     dpkg-dev file desktop-file-utils mandoc libxml2-utils libcap2-bin
     lintian appstream                # tests/package: the package as Debian checks it, the metainfo

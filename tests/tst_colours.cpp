@@ -1,6 +1,9 @@
-// Every text of the tester window stays readable whatever the desktop's palette: measured on
-// the grabbed window, as a user sees it, against what is behind the text.
+// Every text of the tester window stays readable, and whole, whatever the desktop's style and
+// palette: under each style Debian ships that is installed (Fusion and Windows are Qt's own,
+// Adwaita and Adwaita-Dark come with adwaita-qt6), with a light and a dark palette. Contrast is
+// measured on the grabbed window, as a user sees it, against what is behind the text.
 
+#include "CaptionRoom.h"
 #include "FormFixture.h"
 #include "widgets/RadioGroupBox.h"
 
@@ -9,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 
@@ -97,6 +101,25 @@ QRect textArea(QWidget& widget)
     return {};
 }
 
+// The styles a desktop may set that are installed here.
+QStringList desktopStyles()
+{
+    QStringList styles;
+    const QStringList installed = QStyleFactory::keys();
+    for (const char* name : {"Fusion", "Windows", "Adwaita", "Adwaita-Dark"}) {
+        if (installed.contains(QLatin1String(name), Qt::CaseInsensitive))
+            styles << QLatin1String(name);
+    }
+    return styles;
+}
+
+// The desktop's style and palette, as the application starts with them.
+void setDesktop(const QString& style, const QString& palette)
+{
+    QApplication::setStyle(style);
+    QApplication::setPalette(palette == QLatin1String("dark") ? darkPalette() : lightPalette());
+}
+
 QString describe(QRgb rgb)
 {
     return QStringLiteral("rgb(%1, %2, %3)").arg(qRed(rgb)).arg(qGreen(rgb)).arg(qBlue(rgb));
@@ -112,10 +135,13 @@ private slots:
     void testTextsStayReadable();
     void testColoursStayWhenTheDesktopPaletteChanges_data();
     void testColoursStayWhenTheDesktopPaletteChanges();
+    void testCaptionsAreWholeUnderEveryStyle_data();
+    void testCaptionsAreWholeUnderEveryStyle();
 };
 
 void TestColours::testTextsStayReadable_data()
 {
+    QTest::addColumn<QString>("style");
     QTest::addColumn<QString>("palette");
     QTest::addColumn<QString>("control");
 
@@ -135,18 +161,20 @@ void TestColours::testTextsStayReadable_data()
              << "BtnReset"
              << "BtnATMEL"
              << "bitBtnFechar";
-    for (const char* palette : {"light", "dark"})
-        for (const QString& control : controls)
-            QTest::addRow("%s, %s", palette, qPrintable(control))
-                << QString::fromLatin1(palette) << control;
+    for (const QString& style : desktopStyles())
+        for (const char* palette : {"light", "dark"})
+            for (const QString& control : controls)
+                QTest::addRow("%s, %s, %s", qPrintable(style), palette, qPrintable(control))
+                    << style << QString::fromLatin1(palette) << control;
 }
 
 void TestColours::testTextsStayReadable()
 {
+    QFETCH(QString, style);
     QFETCH(QString, palette);
     QFETCH(QString, control);
 
-    QApplication::setPalette(palette == QLatin1String("dark") ? darkPalette() : lightPalette());
+    setDesktop(style, palette);
     FormFixture f;
     QWidget* widget = f.child(control);
     const QRect area = textArea(*widget);
@@ -204,6 +232,26 @@ void TestColours::testColoursStayWhenTheDesktopPaletteChanges()
         for (int x = 0; x < before.width(); ++x)
             differing += before.pixel(x, y) != after.pixel(x, y) ? 1 : 0;
     QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels changed").arg(differing)));
+}
+
+void TestColours::testCaptionsAreWholeUnderEveryStyle_data()
+{
+    QTest::addColumn<QString>("style");
+    for (const QString& style : desktopStyles())
+        QTest::newRow(qPrintable(style)) << style;
+    // Adwaita and Adwaita-Dark are what GNOME users set; without them the test says so.
+    if (!QStyleFactory::keys().contains(QLatin1String("Adwaita-Dark"), Qt::CaseInsensitive))
+        qWarning("Adwaita-Dark is not installed (apt install adwaita-qt6): not tried");
+}
+
+void TestColours::testCaptionsAreWholeUnderEveryStyle()
+{
+    QFETCH(QString, style);
+
+    setDesktop(style, QStringLiteral("light"));
+    FormFixture f;
+    const QStringList cut = cutCaptions(f.form);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TestColours)

@@ -1,9 +1,12 @@
-// Both windows at the scales desktops use, on a laptop's and a desktop's screen: each row runs
-// the simulator's windows in a process of its own, on Qt's offscreen platform given that
-// screen's size (a configuration file) and QT_SCALE_FACTOR, and that process reports what it
-// finds wrong: a window outside the screen's available area, a caption cut short, a banner
-// whose dots or gaps differ in size.
+// Both windows at the scales desktops use, on the screens people have: each row runs the
+// simulator's windows in a process of its own, on Qt's offscreen platform given that screen's
+// size (a configuration file) and QT_SCALE_FACTOR, and that process reports what it finds
+// wrong: a window outside the screen's available area, the view over the tester window, the
+// tester window not the active one, a caption cut short, a banner whose dots or gaps differ in
+// size. Offscreen windows have a frame of two pixels each side, known before they are shown;
+// a window manager's frame, known only after, is tried by tests/e2e/placement.py.
 
+#include "CaptionRoom.h"
 #include "connector/PinView.h"
 #include "port/ParallelPortModel.h"
 #include "sim/Simulator.h"
@@ -40,49 +43,6 @@ constexpr char ProbeArgument[] = "--probe";
 QString rectText(const QRect& r)
 {
     return QStringLiteral("(%1, %2) %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-// The width a control's text needs against the width it has, in logical pixels.
-struct Room {
-    qreal needed = 0;
-    int available = 0;
-};
-
-Room captionRoom(QWidget& widget)
-{
-    const QFontMetricsF metrics(widget.font());
-    if (auto* label = qobject_cast<QLabel*>(&widget))
-        return {metrics.horizontalAdvance(label->text()), label->contentsRect().width()};
-    if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
-        QStyleOptionFrame option;
-        option.initFrom(edit);
-        option.lineWidth =
-            edit->hasFrame()
-                ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
-                : 0;
-        const QRect contents =
-            edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
-        // Two pixels each side of the text, and one for the cursor.
-        return {metrics.horizontalAdvance(edit->text()) + 5, contents.width()};
-    }
-    if (auto* push = qobject_cast<QPushButton*>(&widget)) {
-        QStyleOptionButton option;
-        option.initFrom(push);
-        option.text = push->text();
-        option.icon = push->icon();
-        option.iconSize = push->iconSize();
-        const QRect contents =
-            push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push);
-        const qreal icon = push->icon().isNull() ? 0 : push->iconSize().width() + 4;
-        QString text = push->text();
-        text.remove(QLatin1Char('&'));
-        return {metrics.horizontalAdvance(text) + icon, contents.width()};
-    }
-    if (auto* radio = qobject_cast<QRadioButton*>(&widget))
-        return {qreal(radio->sizeHint().width()), radio->width()};
-    if (auto* group = qobject_cast<QGroupBox*>(&widget))
-        return {metrics.horizontalAdvance(group->title()) + 16, group->width()};
-    return {};
 }
 
 // Lengths of the runs of dot pixels and of gap pixels (the display colour) across the
@@ -182,22 +142,6 @@ QStringList checkWindow(QWidget& window, const QString& name, const QRect& avail
     return faults;
 }
 
-QStringList checkCaptions(QWidget& form)
-{
-    QStringList faults;
-    for (QWidget* widget : form.findChildren<QWidget*>()) {
-        if (!widget->isVisibleTo(&form))
-            continue;
-        const Room room = captionRoom(*widget);
-        if (room.needed > room.available + 0.01)
-            faults << QStringLiteral("the caption of %1 needs %2 pixels and has %3")
-                          .arg(widget->objectName())
-                          .arg(room.needed)
-                          .arg(room.available);
-    }
-    return faults;
-}
-
 // The objects names of the controls that Tab reaches in @p form, in their order.
 QStringList tabOrder(QWidget& form)
 {
@@ -217,31 +161,53 @@ QStringList tabOrder(QWidget& form)
 int probe(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    Application::setUp();
+    Application::setUp("tester-paralela-sim");
     Simulator simulator(nullptr, nullptr);
     simulator.show();
     QWidget& form = simulator.form();
     QWidget& view = simulator.pinView();
-    if (!QTest::qWaitForWindowExposed(&form) || !QTest::qWaitForWindowExposed(&view)) {
+    if (!QTest::qWaitForWindowExposed(&form) ||
+        (view.isVisible() && !QTest::qWaitForWindowExposed(&view))) {
         std::fputs("FAIL the windows were not exposed\n", stdout);
         return 1;
     }
     const QRect available = form.screen()->availableGeometry();
     QStringList faults;
+    if (!QTest::qWaitForWindowActive(&form))
+        faults << QStringLiteral("the tester window is not the active one, %1 is")
+                      .arg(QApplication::activeWindow() ? QApplication::activeWindow()->objectName()
+                                                        : QStringLiteral("none"));
     faults << checkWindow(form, QStringLiteral("the tester window"), available);
-    faults << checkWindow(view, QStringLiteral("\"Conector DB-25\""), available);
-    // Where the form's position has room for the window, the window is there.
-    const QRect atForm(QPoint(276, 140), form.frameGeometry().size());
-    if (available.contains(atForm) && form.pos() != atForm.topLeft())
-        faults << QStringLiteral("the tester window fits at the form's (276, 140) but is at %1")
-                      .arg(rectText(form.frameGeometry()));
-    // The view stands beside the tester where the screen has room for it.
     const QRect tester = form.frameGeometry();
-    if (tester.right() + 24 + view.frameGeometry().width() <= available.right() &&
-        tester.intersects(view.frameGeometry()))
-        faults << QStringLiteral("\"Conector DB-25\" at %1 is over the tester window at %2")
-                      .arg(rectText(view.frameGeometry()), rectText(tester));
-    faults << checkCaptions(form);
+    if (form.geometry() == tester)
+        faults << QStringLiteral("the tester window has no frame: the frame's share of the "
+                                 "placement is not tried");
+    // Where the form's position has room for the window, the window is there, unless the
+    // view beside it needed the pair moved.
+    const QRect atForm(QPoint(276, 140), tester.size());
+    const bool pairMoved = view.isVisible() && tester.top() == atForm.top() &&
+                           atForm.right() + 24 + view.frameGeometry().width() > available.right();
+    if (available.contains(atForm) && form.pos() != atForm.topLeft() && !pairMoved)
+        faults << QStringLiteral("the tester window fits at the form's (276, 140) but is at %1")
+                      .arg(rectText(tester));
+    // The view never covers the tester window; where it has no room beside it, it waits for
+    // F2.
+    if (view.isVisible()) {
+        faults << checkWindow(view, QStringLiteral("\"Conector DB-25\""), available);
+        if (tester.intersects(view.frameGeometry()))
+            faults << QStringLiteral("\"Conector DB-25\" at %1 is over the tester window at %2")
+                          .arg(rectText(view.frameGeometry()), rectText(tester));
+    } else {
+        const int right = available.right() - tester.width();
+        const int below = available.bottom() - tester.height();
+        if (right >= ScreenFit::MinimumRoomWidth + 24 || below >= ScreenFit::MinimumRoomHeight + 24)
+            faults << QStringLiteral("\"Conector DB-25\" is not shown, though the screen has "
+                                     "%1 x %2 pixels beside the tester window and %3 below it")
+                          .arg(right)
+                          .arg(available.height())
+                          .arg(below);
+    }
+    faults << cutCaptions(form);
     // A window that scrolls keeps the form's tab order: that of a window inside another,
     // which is never placed.
     QWidget holder;
@@ -257,7 +223,7 @@ int probe(int argc, char** argv)
     std::printf("screen %s at %g: tester %s%s, view %s%s\n", qPrintable(rectText(available)),
                 form.devicePixelRatioF(), qPrintable(rectText(form.frameGeometry())),
                 ScreenFit::scrolls(form) ? " (scrolls)" : "",
-                qPrintable(rectText(view.frameGeometry())),
+                view.isVisible() ? qPrintable(rectText(view.frameGeometry())) : "not shown",
                 ScreenFit::scrolls(view) ? " (scrolls)" : "");
     return faults.isEmpty() ? 0 : 1;
 }
@@ -277,7 +243,8 @@ void TestScales::testWindowsFitAndCaptionsAndDotsAreWhole_data()
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<QString>("scale");
 
-    for (const QSize screen : {QSize(1366, 768), QSize(1920, 1080)})
+    for (const QSize screen :
+         {QSize(800, 600), QSize(1024, 768), QSize(1280, 800), QSize(1366, 768), QSize(1920, 1080)})
         for (const char* scale : {"1", "1.25", "1.5", "1.75", "2"})
             QTest::addRow("%dx%d at %s", screen.width(), screen.height(), scale)
                 << screen << QString::fromLatin1(scale);

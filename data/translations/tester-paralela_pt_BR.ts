@@ -2,6 +2,37 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="pt_BR">
 <context>
+    <name>ConnectorAccessible</name>
+    <message>
+        <source>Pin %1, ground</source>
+        <translation>Pino %1, terra</translation>
+    </message>
+    <message>
+        <source>Pin %1, %2</source>
+        <translation>Pino %1, %2</translation>
+    </message>
+    <message>
+        <source>high</source>
+        <translation>alto</translation>
+    </message>
+    <message>
+        <source>low</source>
+        <translation>baixo</translation>
+    </message>
+    <message>
+        <source>output</source>
+        <translation>saída</translation>
+    </message>
+    <message>
+        <source>input</source>
+        <translation>entrada</translation>
+    </message>
+    <message>
+        <source>DB-25 connector</source>
+        <translation>Conector DB-25</translation>
+    </message>
+</context>
+<context>
     <name>ConnectorWidget</name>
     <message>
         <source>%1
@@ -393,6 +424,14 @@ entrada desligada) ou inverted; pode ser repetida</translation>
         <source>The registers as the port reads them, each bit from bit 7 down beside its pin. Busy (pin 11) reads 0 while the pin is high.</source>
         <translation>Os registradores como a porta os lê, cada bit, do bit 7 para baixo, ao lado do seu pino. Busy (pino 11) é lido como 0 enquanto o pino está em nível alto.</translation>
     </message>
+    <message>
+        <source>F2 shows the window &quot;Conector DB-25&quot; again after it was closed.</source>
+        <translation>F2 mostra de novo a janela &quot;Conector DB-25&quot; depois de fechada.</translation>
+    </message>
+    <message>
+        <source>Closed, this window comes back with F2 on the tester window.</source>
+        <translation>Fechada, esta janela volta com F2 na janela do testador.</translation>
+    </message>
 </context>
 <context>
     <name>PlugFault</name>
@@ -670,6 +709,17 @@ alterna entre alta e baixa, a menos que um plugue a controle.</translation>
     <message>
         <source>input/output error</source>
         <translation>erro de entrada e saída</translation>
+    </message>
+</context>
+<context>
+    <name>ThhALed</name>
+    <message>
+        <source>on</source>
+        <translation>aceso</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>apagado</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "connector/ConnectorWidget.h"
 
+#include "connector/ConnectorAccessible.h"
 #include "connector/ConnectorGeometry.h"
 #include "port/ParallelPort.h"
 
@@ -118,6 +119,7 @@ ConnectorWidget::ConnectorWidget(QWidget* parent)
     m_inputs.fill(true);
     setFixedSize(ConnectorGeometry::size());
     setAttribute(Qt::WA_OpaquePaintEvent);
+    ConnectorAccessible::install();
 }
 
 QSize ConnectorWidget::sizeHint() const
@@ -134,7 +136,12 @@ void ConnectorWidget::setLevels(const PinLevels::Outputs& levels)
             continue;
         changed += glowRect(OutputPins[i]);
     }
+    const PinLevels::Outputs before = m_levels;
     m_levels = levels;
+    for (int i = 0; i < PinLevels::OutputCount; ++i) {
+        if (levels[i] != before[i])
+            ConnectorAccessible::levelChanged(this, OutputPins[i]);
+    }
     if (!changed.isEmpty())
         update(changed);
 }
@@ -148,7 +155,12 @@ void ConnectorWidget::setInputs(const PinLevels::Inputs& inputs)
         if (inputs[i] != m_inputs[i])
             changed += glowRect(StatusInputs[i].pin);
     }
+    const PinLevels::Inputs before = m_inputs;
     m_inputs = inputs;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (inputs[i] != before[i])
+            ConnectorAccessible::levelChanged(this, StatusInputs[i].pin);
+    }
     // The output pins' tiles reach the edges of their neighbours, inputs among them.
     m_tiles = {};
     update(changed);

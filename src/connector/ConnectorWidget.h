@@ -79,6 +79,8 @@ public:
     /// What the connector says of pin @p pin beyond its level: the self-test's reason, or the
     /// plug wire that drives it; empty when nothing. The tooltip and the accessible text.
     QString testText(int pin) const;
+    /// Whether a plug wire drives input @p pin: a click does not switch it then.
+    bool plugDrives(int pin) const;
 
     /// The level shown for pin @p pin: an output's or an input's; false for ground.
     bool level(int pin) const;
@@ -118,8 +120,6 @@ private:
     void paintSelfTest(QPainter& p) const;
     /// The accessible description: every self-test text, one pin after another.
     void updateTestAccessibility();
-    /// Whether a plug wire drives input @p pin.
-    bool plugDrives(int pin) const;
     /// The pin (1-25) at @p position, or 0.
     static int pinAt(const QPointF& position);
 

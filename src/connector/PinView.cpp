@@ -77,12 +77,26 @@ void PinView::showBeside(QWidget& window)
         m_showAgain->setShortcutContext(Qt::WindowShortcut);
         window.addAction(m_showAgain);
         connect(m_showAgain, &QAction::triggered, this, &PinView::showAgain);
+        // Over the window's margins, which no control covers.
+        window.setToolTip(tr("F2 shows the window \"Conector DB-25\" again after it was "
+                             "closed."));
+        setToolTip(tr("Closed, this window comes back with F2 on the tester window."));
     }
     adjustSize();
-    // Beside the window where the screen has room, moved in where it has not.
-    const QRect beside = window.frameGeometry();
-    ScreenFit::place(*this, QPoint(beside.right() + 1 + WindowGap, beside.top()));
-    show();
+    // The tester window is the one the user works in: the view appears without the focus,
+    // and the tester window, shown after it, takes it.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    // Beside the window where the screen has room, the pair moved in together where needed;
+    // where there is no room for the view beside the window, F2 shows it when the user asks.
+    if (ScreenFit::placeBeside(window, window.pos(), *this, WindowGap)) {
+        show();
+    } else {
+        const QRect beside = window.frameGeometry();
+        ScreenFit::place(*this, QPoint(beside.right() + 1 + WindowGap, beside.top()));
+    }
+    window.show();
+    window.raise();
+    window.activateWindow();
 }
 
 void PinView::showAgain()

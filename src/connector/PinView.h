@@ -39,9 +39,10 @@ public:
     /// The key on the tester window that shows the view again after it was closed.
     static constexpr auto ShowAgainKey = Qt::Key_F2;
 
-    /// Shows the view to the right of @p window where the screen has room for it, moved in
-    /// where it has not, and gives @p window the key ShowAgainKey, which shows the view again
-    /// after it was closed.
+    /// Shows the tester window @p window, active, and the view beside it where the screen has
+    /// room for it without covering @p window (ScreenFit::placeBeside); gives @p window the key
+    /// ShowAgainKey, which shows the view again after it was closed, or where there was no
+    /// room for it at start.
     void showBeside(QWidget& window);
     /// Shows the view again where it was, in front.
     void showAgain();

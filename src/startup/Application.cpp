@@ -1,7 +1,10 @@
 #include "startup/Application.h"
 
+#include "startup/ProgramIcon.h"
+
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
 
 namespace Application {
 
@@ -11,8 +14,11 @@ void prepare()
         qputenv("QT_XCB_NO_MITSHM", "1");
 }
 
-void setUp()
+void setUp(const char* desktopFileName)
 {
+    // The icon of every window, and on Wayland the desktop entry that gives the windows theirs.
+    QApplication::setWindowIcon(ProgramIcon::icon());
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(desktopFileName));
     // The same font as the window's form. Text in scripts that need no shaping is set from the
     // font's own advances, without kerning, as the form's bitmap font and a dot-matrix panel
     // set it; the shaping engine then stays out of start-up and out of memory.

@@ -14,7 +14,9 @@ void prepare();
 
 /// The window's font for the whole application, so that the error report matches the window
 /// and no second font family is loaded before the first frame. Latin text is laid out without
-/// kerning, one glyph after the other by its advance.
-void setUp();
+/// kerning, one glyph after the other by its advance. Every window gets the programs' icon, and
+/// the application the name of its desktop entry (@p desktopFileName, without ".desktop"),
+/// by which a Wayland compositor finds the windows' icon and name.
+void setUp(const char* desktopFileName);
 
 } // namespace Application

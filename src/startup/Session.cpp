@@ -31,9 +31,11 @@ void Session::show()
 {
     if (!m_window)
         return;
-    m_window->show();
+    // The view is placed and shown first; the tester window, shown after it, takes the focus.
     if (m_view && m_showBeside)
         m_showBeside(*m_window);
+    else
+        m_window->show();
 }
 
 void Session::close()

@@ -143,7 +143,7 @@ int Startup::run(const MakeSession& make)
     Application::prepare();
     QApplication app(m_argc, m_argv);
     Language::install();
-    Application::setUp();
+    Application::setUp(m_program.name);
     m_signals.listen();
     QObject::connect(&m_signals, &TerminationSignals::received, &app, [this] { endNow(); });
     // A signal that came during the start-up ends the program before any window.

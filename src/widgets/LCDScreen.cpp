@@ -1,5 +1,8 @@
 #include "widgets/LCDScreen.h"
 
+#include "widgets/WidgetAccessible.h"
+
+#include <QAccessible>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPaintEvent>
@@ -117,6 +120,7 @@ TLCDScreen::TLCDScreen(QWidget* parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     renderText();
+    WidgetAccessible::install();
 }
 
 template <typename T> void TLCDScreen::changeSetting(T& setting, const T& value)
@@ -177,6 +181,10 @@ void TLCDScreen::setLines(const QStringList& lines)
         return;
     m_hOffset = 0;
     renderText();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TLCDScreen::HorzScroll(int dots)

@@ -1,12 +1,12 @@
 #include "widgets/LedIndicator.h"
 
 #include "widgets/LedPicture.h"
+#include "widgets/WidgetAccessible.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QTimerEvent>
-
 
 namespace {
 constexpr int BlinkIntervalMs = 500;
@@ -16,6 +16,7 @@ ThhALed::ThhALed(QWidget* parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    WidgetAccessible::install();
 }
 
 void ThhALed::setValue(bool value)
@@ -26,6 +27,7 @@ void ThhALed::setValue(bool value)
     m_blinkPhaseOn = true;
     updateBlinking();
     update();
+    WidgetAccessible::ledChanged(this);
     emit ValueChanged(value);
 }
 

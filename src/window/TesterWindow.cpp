@@ -11,6 +11,7 @@
 #include "window/StrToInt.h"
 #include "window/WindowDressing.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -53,6 +54,9 @@ TForm1::TForm1(IOSpace& space, ErrorHandler report, QWidget* parent)
     , m_animator(new TLCDAnimator(this))
 {
     ui->setupUi(this);
+    // The form's look whatever style the desktop sets: styles such as Adwaita-Dark draw their
+    // own dark faces and wider frames over the form's palette and sizes.
+    WindowDressing::applyFormStyle(*this);
     WindowDressing::applyFormPalette(*this);
     // Labels take the size of their text.
     for (QLabel* label : findChildren<QLabel*>())
@@ -119,6 +123,16 @@ void TForm1::connectControls()
         });
     }
     connect(ui->bitBtnFechar, &QAbstractButton::clicked, this, &QWidget::close);
+    // Return in the byte box sends it, as "Envia" does; "Envia" itself takes no focus.
+    connect(ui->edCont, &QLineEdit::returnPressed, ui->spBtnEscrever, &QAbstractButton::click);
+    // Ctrl+Q closes the window as "Sair" does. Escape does nothing: the window is no dialog.
+    auto* quit = new QAction(this);
+    quit->setObjectName(QStringLiteral("actionSair"));
+    // Named, not QKeySequence::Quit, which some platforms' key schemes leave empty.
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setShortcutContext(Qt::WindowShortcut);
+    addAction(quit);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
     connect(m_timer1, &QTimer::timeout, this, [this] { dispatch([this] { Timer1Timer(); }); });
 }
 

@@ -5,7 +5,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionFrame>
 
 #include <cmath>
@@ -88,6 +90,18 @@ void fitCaption(QLineEdit& caption)
 // rounded rectangles, about 3 M instructions, in the first frame). Where the style alters a
 // palette given that way, the window takes it as its own after all. Setting the application's
 // palette drops the one for the class; the window then puts it back (see changeEvent).
+void applyFormStyle(QWidget& form)
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = QStyleFactory::create(QStringLiteral("Fusion"));
+        style->setParent(QCoreApplication::instance());
+    }
+    form.setStyle(style);
+    for (QWidget* child : form.findChildren<QWidget*>())
+        child->setStyle(style);
+}
+
 void applyFormPalette(QWidget& form)
 {
     if (form.testAttribute(Qt::WA_SetPalette))

@@ -316,9 +316,11 @@ def session_xwayland(path):
                        60, "the tester window in weston's scene graph, through Xwayland")
             check(program.process.poll() is None, "%s ended (status %s); its output:\n%s"
                   % (program.name, program.process.returncode, program.text()))
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
-                                    str(program.process.pid), "--name", "^" + TESTER_TITLE + "$",
-                                    "getwindowgeometry"], env=weston.x_env(),
+            # By its title alone: xdotool's conditions are alternatives, and with --pid the
+            # connector view, shown first, was found first.
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                    "^" + TESTER_TITLE + "$", "getwindowgeometry"],
+                                   env=weston.x_env(),
                                    capture_output=True, text=True).stdout
             size = re.search(r"Geometry: (\d+)x(\d+)", found)
             check(size and (int(size.group(1)), int(size.group(2))) == CLIENT_SIZE,
