@@ -9,6 +9,7 @@
 #include <QRadialGradient>
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -143,15 +144,33 @@ public:
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
+        // The window system asks every window for the same sizes (on X, 16 to 128 pixels for
+        // the window's icon property, when the window is made and again when it is shown):
+        // each is drawn once, which keeps about 10 M instructions out of the first frame.
+        for (const Drawn& drawn : m_drawn)
+            if (drawn.size == size && drawn.mode == mode && drawn.state == state)
+                return drawn.pixmap;
         QPixmap pixmap(size);
         pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint(&painter, QRect(QPoint(), size), mode, state);
+        {
+            QPainter painter(&pixmap);
+            paint(&painter, QRect(QPoint(), size), mode, state);
+        }
+        m_drawn.push_back({size, mode, state, pixmap});
         return pixmap;
     }
 
-    QIconEngine* clone() const override { return new ProgramIconEngine; }
+    QIconEngine* clone() const override { return new ProgramIconEngine(*this); }
     QString key() const override { return QStringLiteral("ProgramIconEngine"); }
+
+private:
+    struct Drawn {
+        QSize size;
+        QIcon::Mode mode;
+        QIcon::State state;
+        QPixmap pixmap;
+    };
+    std::vector<Drawn> m_drawn;
 };
 
 } // namespace
