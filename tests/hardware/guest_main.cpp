@@ -37,6 +37,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleFactory>
@@ -987,9 +988,13 @@ QString portAccess()
 
 void writeProbe(const QString& route, const QString& when, const QString& result)
 {
-    QFile out(QStringLiteral("%1/%2.%3").arg(QLatin1String(ProbeDir), route, when));
-    if (out.open(QIODevice::WriteOnly))
+    // Written aside and renamed into place: the tester's checks poll for the file, and must
+    // never read it between its creation and its text (they read "" now and then).
+    QSaveFile out(QStringLiteral("%1/%2.%3").arg(QLatin1String(ProbeDir), route, when));
+    if (out.open(QIODevice::WriteOnly)) {
         out.write(result.toUtf8());
+        out.commit();
+    }
 }
 
 /// A program started by the --direct tester (the programmer, wine, xdg-open): tries the port
