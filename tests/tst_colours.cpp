@@ -120,6 +120,26 @@ void setDesktop(const QString& style, const QString& palette)
     QApplication::setPalette(palette == QLatin1String("dark") ? darkPalette() : lightPalette());
 }
 
+// The colour most pixels of @p image have: what lies behind a text, or a panel's fill.
+QRgb commonestColour(const QImage& image)
+{
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    return std::max_element(counts.begin(), counts.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
+}
+
+// What the form shows of @p area of @p widget, as the user sees it.
+QImage shown(QWidget& form, QWidget& widget, const QRect& area)
+{
+    return form.grab(QRect(widget.mapTo(&form, area.topLeft()), area.size()))
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
 QString describe(QRgb rgb)
 {
     return QStringLiteral("rgb(%1, %2, %3)").arg(qRed(rgb)).arg(qGreen(rgb)).arg(qBlue(rgb));
@@ -137,6 +157,8 @@ private slots:
     void testColoursStayWhenTheDesktopPaletteChanges();
     void testCaptionsAreWholeUnderEveryStyle_data();
     void testCaptionsAreWholeUnderEveryStyle();
+    void testFormKeepsItsLook_data();
+    void testFormKeepsItsLook();
 };
 
 void TestColours::testTextsStayReadable_data()
@@ -181,9 +203,7 @@ void TestColours::testTextsStayReadable()
     QVERIFY2(!area.isEmpty(), "no text area");
     // From the whole window: a control without a background of its own shows what lies
     // beneath it, such as a panel.
-    const QImage image = f.form.grab(QRect(widget->mapTo(&f.form, area.topLeft()), area.size()))
-                             .toImage()
-                             .convertToFormat(QImage::Format_RGB32);
+    const QImage image = shown(f.form, *widget, area);
 
     // What is behind the text is the area's commonest colour; the text's colour, the one
     // that stands out most from it.
@@ -191,10 +211,7 @@ void TestColours::testTextsStayReadable()
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             ++counts[image.pixel(x, y)];
-    const QRgb background =
-        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
-            return a.second < b.second;
-        })->first;
+    const QRgb background = commonestColour(image);
     QRgb text = background;
     for (const auto& [colour, count] : counts) {
         if (contrast(colour, background) > contrast(text, background))
@@ -252,6 +269,47 @@ void TestColours::testCaptionsAreWholeUnderEveryStyle()
     FormFixture f;
     const QStringList cut = cutCaptions(f.form);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+}
+
+void TestColours::testFormKeepsItsLook_data()
+{
+    QTest::addColumn<QString>("palette");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("panel"); // a panel, filled silver; else a caption, on the form
+
+    for (const char* palette : {"light", "dark"}) {
+        for (const char* panel : {"Shape1", "Shape2"})
+            QTest::addRow("%s, %s", palette, panel)
+                << QString::fromLatin1(palette) << panel << true;
+        // The register captions: no box of their own, the form's face behind the text.
+        for (const char* caption : {"Edit1", "Edit2"})
+            QTest::addRow("%s, %s", palette, caption)
+                << QString::fromLatin1(palette) << caption << false;
+    }
+}
+
+// The form's colours as the user sees them, whatever the desktop's palette: the data and
+// control panels filled silver, the register captions on the form's own face.
+void TestColours::testFormKeepsItsLook()
+{
+    QFETCH(QString, palette);
+    QFETCH(QString, control);
+    QFETCH(bool, panel);
+
+    QApplication::setPalette(palette == QLatin1String("dark") ? darkPalette() : lightPalette());
+    FormFixture f;
+    QWidget* widget = f.child(control);
+    // A panel inside its border; a caption where its text is drawn.
+    const QRect area = panel ? widget->contentsRect() : textArea(*widget);
+    QVERIFY2(!area.isEmpty(), "nothing to look at");
+    const QRgb seen = commonestColour(shown(f.form, *widget, area));
+    // The form's face: a blank corner of the form, clear of every control.
+    const QRgb face = shown(f.form, f.form, QRect(0, 0, 8, 8)).pixel(4, 4);
+    const QRgb expected = panel ? qRgb(192, 192, 192) : face;
+    QVERIFY2(seen == expected,
+             qPrintable(QStringLiteral("%1 shows %2, not %3 (the form's face: %4)")
+                            .arg(control, describe(seen), describe(expected), describe(face))));
+    QVERIFY2(panel || face != qRgb(255, 255, 255), "the form's face is white");
 }
 
 QTEST_MAIN(TestColours)

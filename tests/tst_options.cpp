@@ -59,6 +59,31 @@ QString summary(const Options& o)
     return parts.join(' ');
 }
 
+// @p args parsed as @p program's command line: the options, with the error of the program's
+// own check when the table found none, and in @p left what stays for Qt, in order.
+Options parsed(const QString& program, const QStringList& args, QStringList& left)
+{
+    std::vector<QByteArray> storage{"tester-paralela"};
+    for (const QString& arg : args)
+        storage.push_back(arg.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& arg : storage)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    int argc = int(storage.size());
+
+    const Program& chosen = programNamed(program);
+    Options options = CommandLine::parse(argc, argv.data(), chosen.options);
+    if (options.error.isEmpty() && chosen.check)
+        options.error = chosen.check(options);
+    left.clear();
+    for (int i = 1; i < argc; ++i)
+        left << QString::fromLocal8Bit(argv[std::size_t(i)]);
+    if (argv[std::size_t(argc)] != nullptr || QByteArray(argv[0]) != "tester-paralela")
+        options.error = QStringLiteral("argv was left without its name or its end");
+    return options;
+}
+
 } // namespace
 
 class TestOptions : public QObject {
@@ -67,6 +92,8 @@ class TestOptions : public QObject {
 private slots:
     void testParse_data();
     void testParse();
+    void testQtsDocumentedOptionsAreLeftForQt_data();
+    void testQtsDocumentedOptionsAreLeftForQt();
     void testHelpNamesEveryOption_data();
     void testHelpNamesEveryOption();
     void testHelpNamesOnlyItsOptions_data();
@@ -255,30 +282,60 @@ void TestOptions::testParse()
     QFETCH(QString, error);
     QFETCH(QStringList, left);
 
-    std::vector<QByteArray> storage{"tester-paralela"};
-    for (const QString& arg : args)
-        storage.push_back(arg.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& arg : storage)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    int argc = int(storage.size());
-
-    const Program& chosen = programNamed(program);
-    Options options = CommandLine::parse(argc, argv.data(), chosen.options);
-    if (options.error.isEmpty() && chosen.check)
-        options.error = chosen.check(options);
-    QCOMPARE(options.error, error);
-    if (error.isEmpty())
-        QCOMPARE(summary(options), parsed);
-
     QStringList rest;
-    for (int i = 1; i < argc; ++i)
-        rest << QString::fromLocal8Bit(argv[std::size_t(i)]);
-    if (error.isEmpty())
+    const Options options = ::parsed(program, args, rest);
+    QCOMPARE(options.error, error);
+    if (error.isEmpty()) {
+        QCOMPARE(summary(options), parsed);
         QCOMPARE(rest, left);
-    QCOMPARE(argv[std::size_t(argc)], nullptr);
-    QCOMPARE(QByteArray(argv[0]), QByteArray("tester-paralela"));
+    }
+}
+
+void TestOptions::testQtsDocumentedOptionsAreLeftForQt_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("args");
+
+    // The options that QGuiApplication's and QApplication's documentation list, as a user
+    // types them; each is accepted and left for Qt whole, after one of the programs' own.
+    const QList<QStringList> documented{
+        {"-platform", "offscreen"},
+        {"-platformpluginpath", "/usr/lib/qt6/plugins"},
+        {"-platformtheme", "gtk3"},
+        {"-plugin", "evdevmouse"},
+        {"-qmljsdebugger=port:3768"},
+        {"-qwindowgeometry", "442x493+10+10"},
+        {"-qwindowicon", "icon.png"},
+        {"-qwindowtitle", "Tester"},
+        {"-reverse"},
+        {"-session", "session-1"},
+        {"-display", ":0"},
+        {"-geometry", "442x493"},
+        {"-style", "fusion"},
+        {"-style=fusion"},
+        {"-stylesheet", "look.qss"},
+        {"-stylesheet=look.qss"},
+        {"-widgetcount"},
+        {"-nograb"},
+        {"-dograb"},
+        {"-sync"},
+    };
+    for (const char* program : {"tester", "sim"})
+        for (const QStringList& option : documented)
+            QTest::addRow("%s: %s", program, qPrintable(option.join(' ')))
+                << QString::fromLatin1(program) << option;
+}
+
+void TestOptions::testQtsDocumentedOptionsAreLeftForQt()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, args);
+
+    QStringList left;
+    const Options options = parsed(program, QStringList{"--trace", "t.txt"} + args, left);
+    QCOMPARE(options.error, QString());
+    QCOMPARE(summary(options), QStringLiteral("trace=t.txt"));
+    QCOMPARE(left, args);
 }
 
 void TestOptions::testHelpNamesEveryOption_data()

@@ -5,15 +5,38 @@
 #include "port/SystemError.h"
 #include "startup/Language.h"
 
+#include <QProcess>
 #include <QTest>
 
 #include <cerrno>
 #include <cstring>
 
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
 #include "MachineTree.h"
 
 using Stage = PpdevIOSpace::Stage;
 Q_DECLARE_METATYPE(PortProblem)
+
+namespace {
+
+constexpr char AdviceProbe[] = "--advice-for-this-login";
+
+// What a user of this process's login is told when opening the port is refused, as the tester
+// works it out from the account, in English: printed by the suite run as another user.
+int printAdviceForThisLogin(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    Language::choose(QLocale::c());
+    const PortProblem problem = problemOf(PpdevIOSpace::Failure{Stage::Open, EACCES},
+                                          QStringLiteral("/dev/parport0"), loginLacksLp());
+    std::fputs(advise(problem).toUtf8().constData(), stdout);
+    return 0;
+}
+
+} // namespace
 
 // The advice is formed from a failure and a device's name, taken as text: the names here lead
 // nowhere, and nothing in these tests opens, stats or reads a device.
@@ -32,6 +55,8 @@ private slots:
     void testChoiceLeadsToReason();
     void testSystemReasons_data();
     void testSystemReasons();
+    void testLoginAdviceFollowsTheAccount_data();
+    void testLoginAdviceFollowsTheAccount();
     void cleanup() { Language::choose(QLocale::c()); }
 };
 
@@ -353,5 +378,73 @@ void TestPortAdvice::testSystemReasons()
     QCOMPARE(SystemError::text(error), english);
 }
 
-QTEST_GUILESS_MAIN(TestPortAdvice)
+void TestPortAdvice::testLoginAdviceFollowsTheAccount_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("loginGroup"); // the login's group; it has no others
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QString>("notTold");
+
+    // Debian's user lp has the group lp as its primary group: a login of it without that
+    // group is one that began before the user got it.
+    QTest::newRow("primary group lp, not in this login")
+        << "lp" << "nogroup" << "already in the group lp, but this login started before that"
+        << "adduser";
+    QTest::newRow("not in the group lp") << "nobody" << "nogroup" << "sudo adduser $USER lp"
+                                         << "already in the group";
+}
+
+// The account's facts come from the system's own user and group files, so the advice is asked
+// of this suite run again as that user, with only the login's group.
+void TestPortAdvice::testLoginAdviceFollowsTheAccount()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, loginGroup);
+    QFETCH(QString, told);
+    QFETCH(QString, notTold);
+
+    if (geteuid() != 0)
+        QSKIP("starting a process as another user needs root");
+    // Each lookup's answer is copied at once: the next one overwrites it.
+    const passwd* account = getpwnam(user.toLocal8Bit().constData());
+    if (!account)
+        QSKIP("this system has no such user");
+    const uid_t uid = account->pw_uid;
+    const gid_t primary = account->pw_gid;
+    const group* found = getgrnam(loginGroup.toLocal8Bit().constData());
+    if (!found)
+        QSKIP("this system has no such group");
+    const gid_t gid = found->gr_gid;
+    found = getgrnam("lp");
+    if (!found)
+        QSKIP("this system has no group lp");
+    if (user == QLatin1String("lp") && primary != found->gr_gid)
+        QSKIP("the user lp's primary group is not lp here");
+
+    QProcess process;
+    process.setProgram(QCoreApplication::applicationFilePath());
+    process.setArguments({QLatin1String(AdviceProbe)});
+    process.setChildProcessModifier([uid, gid] {
+        if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
+            _exit(97);
+    });
+    process.start();
+    QVERIFY2(process.waitForFinished(30000), "the suite run as another user did not end in 30 s");
+    const QString advice = QString::fromUtf8(process.readAllStandardOutput());
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+             qPrintable(QStringLiteral("status %1: %2")
+                            .arg(process.exitCode())
+                            .arg(QString::fromLocal8Bit(process.readAllStandardError()))));
+    QVERIFY2(advice.contains(told), qPrintable(advice));
+    QVERIFY2(!advice.contains(notTold), qPrintable(advice));
+}
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], AdviceProbe) == 0)
+        return printAdviceForThisLogin(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestPortAdvice test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_portadvice.moc"

@@ -25,14 +25,18 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -82,6 +86,24 @@ void dotRuns(const QImage& image, QRect inside, bool rows, QRgb gap, std::map<in
     }
 }
 
+// The margins left and right of the dots (@p rows), or above and below them, inside @p inside:
+// from its edges to the first and the last pixel that is not the gap colour.
+std::pair<int, int> dotMargins(const QImage& image, QRect inside, bool rows, QRgb gap)
+{
+    int first = rows ? inside.width() : inside.height();
+    int last = -1;
+    for (int y = 0; y < inside.height(); ++y) {
+        for (int x = 0; x < inside.width(); ++x) {
+            if (image.pixel(inside.left() + x, inside.top() + y) == gap)
+                continue;
+            first = std::min(first, rows ? x : y);
+            last = std::max(last, rows ? x : y);
+        }
+    }
+    const int length = rows ? inside.width() : inside.height();
+    return {first, length - 1 - last};
+}
+
 QString histogram(const std::map<int, int>& runs)
 {
     QStringList parts;
@@ -120,6 +142,16 @@ QStringList checkBanner(TLCDScreen& banner)
                           .arg(dots.begin()->first)
                           .arg(gaps.begin()->first)
                           .arg(along);
+        // The dots stand in the middle: the pixels that whole dots leave over are shared out
+        // on both sides (a rounding and the border's own rounding apart).
+        const auto [before, after] = dotMargins(image, inside, rows, gap);
+        if (std::abs(before - after) > 2)
+            faults << QStringLiteral("banner at %1: margins of %2 and %3 device pixels %4")
+                          .arg(ratio)
+                          .arg(before)
+                          .arg(after)
+                          .arg(rows ? QStringLiteral("left and right")
+                                    : QStringLiteral("above and below"));
         const int count = dots.empty() ? 0 : dots.begin()->second;
         const int expected = rows ? matrix.width() * lines : matrix.height() * lines;
         if (dots.size() == 1 && count != expected)
@@ -139,6 +171,41 @@ QStringList checkWindow(QWidget& window, const QString& name, const QRect& avail
     if (!available.contains(frame))
         faults << QStringLiteral("%1 at %2 is not inside the available area %3")
                       .arg(name, rectText(frame), rectText(available));
+    return faults;
+}
+
+// A window that scrolls shows a scroll bar only across a side that the screen is too small
+// for: one along the bottom only when the window reaches the available area's right edge, one
+// down the right only when it reaches its bottom edge (give or take the few pixels that the
+// placement keeps clear of the edges at fractional scales). The room is counted from where the
+// window stands, so that a view placed in the room beside the tester window is held to that.
+QStringList checkScrollBars(QWidget& window, const QString& name, const QRect& available)
+{
+    constexpr int Slack = 4;
+    QStringList faults;
+    auto* area = window.findChild<QScrollArea*>();
+    if (!area || !ScreenFit::scrolls(window))
+        return faults;
+    const QRect frame = window.frameGeometry();
+    const QSize room(available.right() + 1 - frame.left(), available.bottom() + 1 - frame.top());
+    const QSize content = area->widget() ? area->widget()->size() : QSize();
+    const QSize viewport = area->viewport()->size();
+    if (area->horizontalScrollBar()->isVisible() && frame.width() < room.width() - Slack)
+        faults << QStringLiteral("%1 shows a horizontal scroll bar, for %2 px of content in a %3 "
+                                 "px viewport, yet is %4 px wide with %5 px of room")
+                      .arg(name)
+                      .arg(content.width())
+                      .arg(viewport.width())
+                      .arg(frame.width())
+                      .arg(room.width());
+    if (area->verticalScrollBar()->isVisible() && frame.height() < room.height() - Slack)
+        faults << QStringLiteral("%1 shows a vertical scroll bar, for %2 px of content in a %3 px "
+                                 "viewport, yet is %4 px high with %5 px of room")
+                      .arg(name)
+                      .arg(content.height())
+                      .arg(viewport.height())
+                      .arg(frame.height())
+                      .arg(room.height());
     return faults;
 }
 
@@ -178,6 +245,7 @@ int probe(int argc, char** argv)
                       .arg(QApplication::activeWindow() ? QApplication::activeWindow()->objectName()
                                                         : QStringLiteral("none"));
     faults << checkWindow(form, QStringLiteral("the tester window"), available);
+    faults << checkScrollBars(form, QStringLiteral("the tester window"), available);
     const QRect tester = form.frameGeometry();
     if (form.geometry() == tester)
         faults << QStringLiteral("the tester window has no frame: the frame's share of the "
@@ -194,6 +262,7 @@ int probe(int argc, char** argv)
     // F2.
     if (view.isVisible()) {
         faults << checkWindow(view, QStringLiteral("\"Conector DB-25\""), available);
+        faults << checkScrollBars(view, QStringLiteral("\"Conector DB-25\""), available);
         if (tester.intersects(view.frameGeometry()))
             faults << QStringLiteral("\"Conector DB-25\" at %1 is over the tester window at %2")
                           .arg(rectText(view.frameGeometry()), rectText(tester));

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <vector>
 
+#include <unistd.h>
+
 Startup::Startup(int& argc, char** argv, const Program& program)
     : m_argc(argc)
     , m_argv(argv)
@@ -59,7 +61,19 @@ Startup::Startup(int& argc, char** argv, const Program& program)
     }
 }
 
-Startup::~Startup() = default;
+Startup::~Startup()
+{
+    // Only on Wayland: everything else of main() has ended, the recordings are written and the
+    // windows are gone. What is left, Qt's own teardown, is skipped, because Qt 6.4's Wayland
+    // plugin can wait forever in it: its event thread, stopped while a read the main thread
+    // prepared is still pending, never cancels that read, and its frame thread then waits for
+    // it (the window closed after "Sair", the process stayed; one run in a few on a busy
+    // machine). The compositor frees what the connection held when the process ends.
+    if (m_app) {
+        std::fflush(nullptr);
+        _exit(m_status);
+    }
+}
 
 void Startup::say(const QString& text) const
 {
@@ -141,7 +155,8 @@ int Startup::run(const MakeSession& make)
         return ExitStatus::CommandLine;
 
     Application::prepare();
-    QApplication app(m_argc, m_argv);
+    m_app = std::make_unique<QApplication>(m_argc, m_argv);
+    QApplication& app = *m_app;
     Language::install();
     Application::setUp(m_program.name);
     m_signals.listen();
@@ -149,7 +164,8 @@ int Startup::run(const MakeSession& make)
     // A signal that came during the start-up ends the program before any window.
     m_signals.poll();
     if (m_signals.caught())
-        return ExitStatus::status(finishRecordings(trace.get(), vcd.get()), m_signals.caught());
+        return ended(
+            ExitStatus::status(finishRecordings(trace.get(), vcd.get()), m_signals.caught()));
 
     std::unique_ptr<Session> session = make(std::move(trace), std::move(vcd));
     m_session = session.get();
@@ -168,7 +184,15 @@ int Startup::run(const MakeSession& make)
     const bool complete = session->finish();
     m_session = nullptr;
     session.reset();
-    return ExitStatus::status(complete, m_signals.caught());
+    return ended(ExitStatus::status(complete, m_signals.caught()));
+}
+
+int Startup::ended(int status)
+{
+    m_status = status;
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        m_app.reset();
+    return status;
 }
 
 void Startup::endNow()

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 
+class QApplication;
 class Session;
 class TraceWriter;
 class VcdWriter;
@@ -45,6 +46,9 @@ struct Program {
  * shown), while a message box is open (the box is closed, also one opened while the window is
  * still being built) and while the window runs. The session is finished as after "Sair", and
  * the status is 128 + the signal's number, or 3 when a recording was cut short.
+ *
+ * On Wayland the application is not torn down: the destructor, the last thing main() runs,
+ * ends the process with run()'s status instead (see there why).
  */
 class Startup {
 public:
@@ -86,6 +90,8 @@ public:
 private:
     void endNow();
     bool openRecordings(std::unique_ptr<TraceWriter>& trace, std::unique_ptr<VcdWriter>& vcd) const;
+    /// Run's end with @p status: the application torn down, except on Wayland.
+    int ended(int status);
 
     int& m_argc;
     char** m_argv;
@@ -94,6 +100,8 @@ private:
     std::optional<int> m_ending;
     TerminationSignals m_signals;
     Session* m_session = nullptr;
+    std::unique_ptr<QApplication> m_app; ///< kept past run() only on Wayland
+    int m_status = 0;                    ///< what run() returned
 };
 
 /// The text of --help for @p program.

@@ -19,12 +19,15 @@ def check(condition, message):
 
 
 def wait_until(predicate, timeout, what, interval=0.02):
-    """Polls @predicate until it returns something true; fails after @timeout seconds."""
+    """Polls @predicate until it returns something true; fails after @timeout seconds. @what
+    names what was waited for: a text, or a function that gives it when the wait fails (to say
+    what was seen last)."""
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()
         if value:
             return value
         if time.monotonic() > deadline:
-            raise Failure("timed out after %.1f s waiting for %s" % (timeout, what))
+            raise Failure("timed out after %.1f s waiting for %s"
+                          % (timeout, what() if callable(what) else what))
         time.sleep(interval)

@@ -20,8 +20,12 @@ part, which is the window's client area.
                 where qt6-wayland is not installed: the window shown there, 442 x 493, and
                 SIGTERM ends it with status 143.
         close   weston's headless backend has no input devices: here weston runs on its X11
-                backend inside an Xvfb of the session's own, which only gives it a mouse. A
-                click on "Sair" through weston ends the program with status 0.
+                backend inside an Xvfb of the session's own, which gives it a mouse and a
+                keyboard. The tester window is raised with weston's window switcher
+                (Super+Tab), and a click on "Sair" through weston ends the program with
+                status 0. Each step waits for what weston's scene graph shows: the window on
+                top, "Sair" under no other view (the panel included), weston's pointer on
+                "Sair" before the button is pressed.
 
 Only Python's standard library is used.
 """
@@ -40,17 +44,18 @@ from session_checks import PIN_VIEW_TITLE, TESTER_TITLE, Failure, check, wait_un
 CLIENT_SIZE = (442, 493)
 # "Sair", bitBtnFechar at (336, 448) 89 x 33 in client pixels.
 SAIR = (336 + 89 // 2, 448 + 33 // 2)
-# The form's blank margins, in client pixels, clear of every control (the frames and buttons
-# end 16 px from the left, at x 425 and at y 481): a click there raises the window and does
-# nothing else.
-BLANK = ([(6, y) for y in range(8, 488, 16)] + [(x, 488) for x in range(8, 440, 16)]
-         + [(434, y) for y in range(8, 488, 16)])
 OUTPUT = (1600, 1000)
+# A point of the session's X screen outside weston's window (which is OUTPUT at (0, 0)).
+OUTSIDE_WESTON = (OUTPUT[0] + 50, OUTPUT[1] + 50)
+# How far the pointer's image may lie above and left of the pointer (its hotspot).
+CURSOR_SIZE = 64
 
 TOOLS = {"weston": "weston", "weston-debug": "weston", "Xvfb": "xvfb", "xdotool": "xdotool",
          "Xwayland": "xwayland"}
 
 
+ANY_VIEW = re.compile(r"^\s*View \d+ \(role ([^,]*), PID (\d+),")
+LAYER = re.compile(r"^Layer \d+ ")
 VIEW = re.compile(r"^\s*View \d+ \(role xdg_toplevel, PID (\d+),.*top-level window '(.*)' of ")
 # An X client's window, which weston's window manager draws: its PID is weston's own, its role
 # "(null)" in weston 10 (Debian 12) and "xwayland" in weston 14 (Debian 13).
@@ -143,12 +148,31 @@ class Weston:
         self.log.seek(0)
         return self.log.read()
 
+    def scene_graph(self):
+        return subprocess.run(["weston-debug", "scene-graph"], env=self.client_env(),
+                              capture_output=True, text=True, timeout=30).stdout
+
+    def views(self):
+        """Every view of every layer, topmost first (the scene graph lists the layers top
+        down): (role, pid, description, view rect). The panel and the pointer's image are
+        views too."""
+        views = []
+        for line in self.scene_graph().splitlines():
+            view = ANY_VIEW.match(line)
+            if view:
+                views.append([view.group(1), int(view.group(2)), line.strip(), None])
+                continue
+            if LAYER.match(line):
+                continue
+            position = POSITION.match(line)
+            if position and views and views[-1][3] is None:
+                views[-1][3] = rect(position)
+        return [tuple(v) for v in views if v[3]]
+
     def toplevels(self):
         """The top-level windows, topmost first: (pid, title, view rect, opaque rect)."""
-        result = subprocess.run(["weston-debug", "scene-graph"], env=self.client_env(),
-                                capture_output=True, text=True, timeout=30)
         windows = []
-        for line in result.stdout.splitlines():
+        for line in self.scene_graph().splitlines():
             view = VIEW.match(line) or X_VIEW.match(line)
             if view:
                 windows.append([int(view.group(1)), view.group(2), None, None])
@@ -169,11 +193,39 @@ class Weston:
                 return w
         return None
 
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *args], env=self.x_env(), check=True, timeout=30)
+
+    def pointer_image(self):
+        """Where weston draws the pointer: the view of the role wl_pointer-cursor."""
+        for role, _, _, box in self.views():
+            if role == "wl_pointer-cursor":
+                return box
+        return None
+
+    def point_at(self, x, y):
+        """Moves weston's pointer to (x, y) of its output, and waits until weston draws it
+        there. Weston's X11 backend follows the X pointer only from the moment it enters
+        weston's window (until then its pointer stays at (0, 0), over the panel's terminal
+        launcher); so the pointer goes out of that window first and comes back in at (x, y)."""
+        self.xdotool("mousemove", "--sync", *map(str, OUTSIDE_WESTON))
+        self.xdotool("mousemove", "--sync", str(x), str(y))
+
+        def drawn_there():
+            box = self.pointer_image()
+            return box and x - CURSOR_SIZE < box[0] <= x and y - CURSOR_SIZE < box[1] <= y \
+                and inside((x, y), box)
+        wait_until(drawn_there, 30, lambda: "weston's pointer drawn at (%d, %d) (it is at %s)"
+                   % (x, y, self.pointer_image()), interval=0.1)
+
     def click(self, x, y):
-        """A press and release at (x, y) of weston's output, through its X11 window."""
-        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "sleep", "0.2",
-                        "mousedown", "1", "sleep", "0.1", "mouseup", "1"],
-                       env=self.x_env(), check=True)
+        """A press and release at (x, y) of weston's output, once weston's pointer is there."""
+        self.point_at(x, y)
+        self.xdotool("mousedown", "1", "sleep", "0.1", "mouseup", "1")
+
+    def switch_window(self):
+        """Weston's window switcher: Super+Tab, which raises and activates the next window."""
+        self.xdotool("keydown", "super", "key", "Tab", "keyup", "super")
 
     def __enter__(self):
         return self
@@ -276,29 +328,48 @@ def session_close(path):
         if program.name.endswith("-sim"):
             shown_window(weston, program, PIN_VIEW_TITLE)
 
-        def sair_on_top():
-            """Where "Sair" is, when no other window covers it; else raises the tester window
-            with a click on a blank part of it that nothing covers. (Not on its title bar: a
-            press there starts a move, and weston may still be in it when the click is over.)"""
+        def topmost():
             windows = weston.toplevels()
-            mine = [w for w in windows if w[0] == pid and w[1] == TESTER_TITLE and w[3]]
-            if not mine:
-                return None
-            _, _, _, client = mine[0]
-            above = [w[2] for w in windows[:windows.index(mine[0])] if w[2]]
-            sair = (client[0] + SAIR[0], client[1] + SAIR[1])
-            if not any(inside(sair, r) for r in above):
-                return sair
-            for x, y in BLANK:
-                point = (client[0] + x, client[1] + y)
-                if not any(inside(point, r) for r in above):
-                    weston.click(*point)
-                    break
-            return None
+            return (windows[0][0], windows[0][1]) if windows else None
 
-        sair = wait_until(sair_on_top, 60, "the tester window's \"Sair\" uncovered", interval=0.5)
+        # Weston places each new window where it likes, and the simulator's pin view may lie
+        # over "Sair". The switcher brings each window to the top in turn; each switch is
+        # waited for in the scene graph.
+        windows = len(weston.toplevels())
+        for _ in range(windows):
+            if topmost() == (pid, TESTER_TITLE):
+                break
+            before = topmost()
+            weston.switch_window()
+            wait_until(lambda: topmost() != before, 30,
+                       "weston's switcher to raise another window than %s" % (before,),
+                       interval=0.1)
+        check(topmost() == (pid, TESTER_TITLE),
+              "after %d switches the topmost window is %s, not the tester window"
+              % (windows, topmost()))
+
+        def sair_uncovered():
+            """Where "Sair" is, once no view lies over it but the pointer's image (a switch
+            leaves a view of weston's own over the whole output for a moment)."""
+            views = weston.views()
+            mine = [v for v in views if v[0] == "xdg_toplevel" and v[1] == pid
+                    and "'%s'" % TESTER_TITLE in v[2]]
+            window = weston.window(pid, TESTER_TITLE)
+            if not mine or not window:
+                return None
+            client = window[3]
+            sair = (client[0] + SAIR[0], client[1] + SAIR[1])
+            state["covering"] = [v[2] for v in views[:views.index(mine[0])]
+                                 if v[0] != "wl_pointer-cursor" and inside(sair, v[3])]
+            state["sair"] = sair
+            return sair if inside(sair, (0, 0) + OUTPUT) and not state["covering"] else None
+
+        state = {}
+        sair = wait_until(sair_uncovered, 30, lambda: "\"Sair\" of the tester window on "
+                          "weston's output and under no other view (last seen at %s, under %s)"
+                          % (state.get("sair"), state.get("covering")), interval=0.1)
         weston.click(*sair)
-        status = program.wait(60, "a click on \"Sair\"")
+        status = program.wait(60, "a click on \"Sair\" at %s" % (sair,))
         check(status == 0, "\"Sair\" ended %s with status %d, not 0; its output:\n%s"
               % (program.name, status, program.text()))
         print("%s: \"Sair\" ended it with status 0" % program.name)

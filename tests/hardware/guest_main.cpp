@@ -37,6 +37,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleFactory>
@@ -987,9 +988,13 @@ QString portAccess()
 
 void writeProbe(const QString& route, const QString& when, const QString& result)
 {
-    QFile out(QStringLiteral("%1/%2.%3").arg(QLatin1String(ProbeDir), route, when));
-    if (out.open(QIODevice::WriteOnly))
+    // Written aside and renamed into place: the tester's checks poll for the file, and must
+    // never read it between its creation and its text (they read "" now and then).
+    QSaveFile out(QStringLiteral("%1/%2.%3").arg(QLatin1String(ProbeDir), route, when));
+    if (out.open(QIODevice::WriteOnly)) {
         out.write(result.toUtf8());
+        out.commit();
+    }
 }
 
 /// A program started by the --direct tester (the programmer, wine, xdg-open): tries the port
@@ -1129,13 +1134,38 @@ int holdPort()
     return 0;
 }
 
+/// The device file, with a count of the claims that reach the driver.
+class CountedClaims final : public PpdevDevice {
+public:
+    explicit CountedClaims(std::unique_ptr<PpdevDevice> device)
+        : m_device(std::move(device))
+    {
+    }
+    int open() override { return m_device->open(); }
+    void close() override { m_device->close(); }
+    int ioctl(unsigned long request, void* argument) override
+    {
+        if (request == PPCLAIM)
+            ++claims;
+        return m_device->ioctl(request, argument);
+    }
+
+    int claims = 0;
+
+private:
+    std::unique_ptr<PpdevDevice> m_device;
+};
+
 /// Another program holds the port while the effect runs: the window answers every click at
 /// once, says once that the port is busy, and drives the port again after the holder lets go,
 /// without a restart.
 void partBusyPort(Checks& checks)
 {
     DirectIOSpace probe(DataPort, 8, true);
-    PpdevIOSpace ppdev(std::make_unique<PpdevFile>(QStringLiteral("/dev/parport0")));
+    auto counted =
+        std::make_unique<CountedClaims>(std::make_unique<PpdevFile>(QStringLiteral("/dev/parport0")));
+    CountedClaims& device = *counted;
+    PpdevIOSpace ppdev(std::move(counted));
     QStringList reports;
     // As the tester reports: a refusal within the same busy spell is not said again.
     TForm1 form(ppdev, [&](const HandlerError& e) {
@@ -1184,6 +1214,7 @@ void partBusyPort(Checks& checks)
 
     // Four seconds of the effect on the held port, over a back-off and the claim after it:
     // how long the event loop is held at a time, and how long "Envia" takes, every 200 ms.
+    const int claimsBefore = device.claims;
     qint64 longestClick = 0;
     QAbstractButton* send = form.findChild<QAbstractButton*>(QStringLiteral("spBtnEscrever"));
     const qint64 longestGap = longestHold(4, [&] {
@@ -1195,8 +1226,20 @@ void partBusyPort(Checks& checks)
                                "took up to %2 ms")
                     .arg(longestGap)
                     .arg(longestClick));
-    checks.check(QStringLiteral("busy: every click answered within 100 ms"), QStringLiteral("yes"),
-                 std::max(longestGap, longestClick) < 100
+    // What keeps the window answering is counted, not timed: each claim of the busy port
+    // waits out its bound (50 ms), so the window asks at most once per back-off of 3 s, while
+    // the effect's ticks and the clicks come every few tens of ms (one click took 117 ms on an
+    // emulated PC of a busy host, so a limit of 100 ms failed now and then). The time is
+    // checked only against a claim that never gives up.
+    const int claims = device.claims - claimsBefore;
+    // One claim when the port is found busy and one after the 3 s back-off, and one to spare.
+    const int allowed = 3;
+    checks.check(QStringLiteral("busy: claims of the held port in 4 s, at most %1").arg(allowed),
+                 QStringLiteral("yes"),
+                 claims <= allowed ? QStringLiteral("yes") : QString::number(claims));
+    checks.check(QStringLiteral("busy: every click answered within a second"),
+                 QStringLiteral("yes"),
+                 std::max(longestGap, longestClick) < 1000
                      ? QStringLiteral("yes")
                      : QStringLiteral("%1 ms").arg(std::max(longestGap, longestClick)));
     checks.check(QStringLiteral("busy: reports while the port is held"),

@@ -11,7 +11,8 @@
 # guest program, its shared libraries, Qt's offscreen platform plugin and one font. The guest
 # reports on the serial console; this script passes only when every check there passed.
 # Anything that keeps the test from running is a failure, with the reason.
-# HWTEST_TIMEOUT (seconds, default 300) limits the emulated PC's run.
+# HWTEST_TIMEOUT (seconds, default 180) limits each emulated PC's run: a boot takes 20 to 40 s
+# on two busy CPUs, and four boots at the limit stay within the test's CTest timeout (900 s).
 set -euo pipefail
 
 guest='' init='' tester='' style='' plugin='' work=''
@@ -26,7 +27,7 @@ while [ $# -gt 0 ]; do
     *) echo "unknown argument: $1" >&2; exit 2 ;;
     esac
 done
-timeout_s=${HWTEST_TIMEOUT:-300}
+timeout_s=${HWTEST_TIMEOUT:-180}
 guest_marker=paralela.hwguest=1
 
 cannot_run() {
