@@ -184,6 +184,8 @@ QRect availableArea(QWidget& window, const QPoint& position)
 // shown and a few times at most, if it is not where and as large as it was placed. A frame
 // reported while the window is hidden (the window manager lets it go) is no new frame.
 class FrameWatcher : public QObject, public QAbstractNativeEventFilter {
+    Q_OBJECT // findChild() finds it by its class (Qt 6.8 insists)
+
 public:
     static constexpr const char* Name = "screenFitFrameWatcher";
     static constexpr int QuietMs = 80;
@@ -434,3 +436,5 @@ bool scrolls(const QWidget& window)
 }
 
 } // namespace ScreenFit
+
+#include "ScreenFit.moc"
