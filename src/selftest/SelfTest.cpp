@@ -159,7 +159,7 @@ Result run(IOSpace& space, const LoopbackPlug& plug, const Timing& timing)
                 for (std::size_t w = 0; w < plug.wires.size(); ++w) {
                     const bool high = inputLevel(status, plug.wires[w].input);
                     if (k == 0)
-                        seen[w].push_back(high);
+                        seen[w].emplace_back(high);
                     else if (seen[w].back() != high)
                         seen[w].back().reset();
                 }
@@ -167,11 +167,16 @@ Result run(IOSpace& space, const LoopbackPlug& plug, const Timing& timing)
         }
         putBack();
     } catch (const PortRefused&) {
-        try {
-            putBack();
-        } catch (const PortRefused&) {
-            // The port refuses: there is nothing to put back on it.
-        }
+        // What the port still takes is put back; the refusal reported is the first one.
+        const auto putBackTaken = [&putBack] {
+            try {
+                putBack();
+                return true;
+            } catch (const PortRefused&) {
+                return false;
+            }
+        };
+        static_cast<void>(putBackTaken());
         throw;
     }
 
