@@ -224,9 +224,9 @@ QString optionsHelp(std::span<const OptionRow> own)
     }
     for (const QtOption& joined : JoinedQtOptions) {
         const QLatin1String name(joined.name);
-        const bool valued = std::any_of(
-            ValuedQtOptions.begin(), ValuedQtOptions.end(),
-            [&](const QtOption& option) { return name == QLatin1String(option.name) + '='; });
+        const bool valued = std::ranges::any_of(ValuedQtOptions, [&](const QtOption& option) {
+            return name == QLatin1String(option.name) + '=';
+        });
         if (!valued)
             qt << name + QLatin1String(joined.value);
     }
