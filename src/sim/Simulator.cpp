@@ -117,8 +117,8 @@ Simulator::Simulator(std::unique_ptr<TraceWriter> trace, std::unique_ptr<VcdWrit
     // what happens once the windows are open, and has nothing to scroll until then.
     auto view = std::make_unique<PinView>(*m_pins);
     m_pinView = view.get();
-    if (m_port.plug())
-        m_pinView->setPlugWires(m_port.plug()->wires);
+    if (const auto& plug = m_port.plug())
+        m_pinView->setPlugWires(plug->wires);
     m_pinView->setSelfTest(
         [this](const LoopbackPlug& plug) { return runSelfTestFromWindow(*m_form, m_port, plug); });
     setWindows(std::move(form), std::move(view),
