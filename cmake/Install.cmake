@@ -52,18 +52,31 @@ install(FILES ${TP_DATA}/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DA
 install(FILES ${TP_DATA}/icons/tester-paralela.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
-# Man pages go out compressed, as Debian ships them; -n keeps the archive reproducible.
+# Man pages go out compressed, as Debian ships them; -n keeps the archive reproducible. The
+# Brazilian Portuguese pages, under the same names, go to man/pt_BR/, where man looks under a
+# pt_BR locale.
 set(tp_man_pages)
-foreach(page tester-paralela.1 tester-paralela-sim.1 tester-paralela-habilitar-porta.8)
-    set(out ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.gz)
-    add_custom_command(OUTPUT ${out}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/man
-        COMMAND gzip -9 -n -c ${TP_DATA}/man/${page} > ${out}
-        DEPENDS ${TP_DATA}/man/${page}
-        VERBATIM)
-    list(APPEND tp_man_pages ${out})
-    string(REGEX MATCH "[0-9]$" section ${page})
-    install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+foreach(lang "" pt_BR)
+    foreach(page tester-paralela.1 tester-paralela-sim.1 tester-paralela-habilitar-porta.8)
+        if(lang)
+            set(src ${TP_DATA}/man/${lang}/${page})
+            set(outdir ${CMAKE_CURRENT_BINARY_DIR}/man/${lang})
+            set(dest ${CMAKE_INSTALL_MANDIR}/${lang})
+        else()
+            set(src ${TP_DATA}/man/${page})
+            set(outdir ${CMAKE_CURRENT_BINARY_DIR}/man)
+            set(dest ${CMAKE_INSTALL_MANDIR})
+        endif()
+        set(out ${outdir}/${page}.gz)
+        add_custom_command(OUTPUT ${out}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${outdir}
+            COMMAND gzip -9 -n -c ${src} > ${out}
+            DEPENDS ${src}
+            VERBATIM)
+        list(APPEND tp_man_pages ${out})
+        string(REGEX MATCH "[0-9]$" section ${page})
+        install(FILES ${out} DESTINATION ${dest}/man${section})
+    endforeach()
 endforeach()
 add_custom_target(man-pages ALL DEPENDS ${tp_man_pages})
 

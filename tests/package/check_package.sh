@@ -111,6 +111,10 @@ man=usr/share/man
 expect_mode $man/man1/tester-paralela.1.gz 644
 expect_mode $man/man1/tester-paralela-sim.1.gz 644
 expect_mode $man/man8/tester-paralela-habilitar-porta.8.gz 644
+# The same pages in Brazilian Portuguese, which man shows under a pt_BR locale.
+expect_mode $man/pt_BR/man1/tester-paralela.1.gz 644
+expect_mode $man/pt_BR/man1/tester-paralela-sim.1.gz 644
+expect_mode $man/pt_BR/man8/tester-paralela-habilitar-porta.8.gz 644
 doc=usr/share/doc/tester-paralela
 expect_mode $doc/copyright 644
 expect_mode $doc/changelog.gz 644
@@ -153,9 +157,29 @@ for entry in "$root"/$apps/*.desktop; do
     grep -q '^Name\[pt_BR\]=.*porta paralela' "$entry" || fail "$name: Name[pt_BR] is not Portuguese"
 done
 check "the icon is well-formed SVG" xmllint --noout "$root/$icon"
-for page in "$root"/$man/man*/*.gz; do
-    check "mandoc lint $(basename "$page")" \
+for page in "$root"/$man/man*/*.gz "$root"/$man/pt_BR/man*/*.gz; do
+    check "mandoc lint ${page#"$root/$man/"}" \
         bash -c 'zcat "$1" | mandoc -T lint -W warning' _ "$page"
+done
+# The options a page names: --long and Qt's -single-dash ones, as roff writes them (\-\-port).
+page_options() {
+    zcat "$1" | grep -oE '(^|[ ("])\\-(\\-)?[a-zA-Z][a-zA-Z0-9]*(\\-[a-zA-Z0-9]+)*' \
+        | sed -E 's/^[ ("]//; s/\\-/-/g' | sort -u
+}
+# Each Brazilian Portuguese page is a translation of its English page: it names every option
+# that the English one names, so an option documented only in English fails here.
+for page in "$root"/$man/man*/*.gz; do
+    section=$(basename "$(dirname "$page")")
+    name=$(basename "$page")
+    translated=$root/$man/pt_BR/$section/$name
+    [ -f "$translated" ] || { fail "no pt_BR/$section/$name beside $section/$name"; continue; }
+    zcat "$translated" | grep -q '^\.SH NOME' || fail "pt_BR/$section/$name has no section NOME"
+    missing=$(comm -23 <(page_options "$page") <(page_options "$translated"))
+    if [ -n "$missing" ]; then
+        fail "pt_BR/$section/$name does not name what $section/$name names:" $missing
+    else
+        echo "ok: pt_BR/$section/$name names the $(page_options "$page" | wc -l) options of $section/$name"
+    fi
 done
 
 # lintian, as Debian's archive runs it: no error, and no warning that the package's overrides
