@@ -34,6 +34,11 @@ root_mounts=()
 # if there is one), and a resolver to reach the archive.
 mount_root() {
     local fs
+    # The root a mount point of its own, as a machine's / is: what runs inside may then make a
+    # mount namespace of its own (unshare -m makes / private, which a plain folder cannot be).
+    mount --bind "$root" "$root"
+    mount --make-private "$root"
+    root_mounts+=("$root")
     for fs in proc sys dev; do
         mkdir -p "$root/$fs"
         mount --rbind "/$fs" "$root/$fs"

@@ -12,6 +12,7 @@
 
 import glob
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -87,6 +88,17 @@ EXPECTED = {
 }
 
 
+
+# Qt 6.8 says on standard error, before the program says anything, that the locale named by
+# LANG or LC_ALL is not installed (a minimal system generates none) and that it uses C.UTF-8
+# instead. That is Qt's word on the machine, not the program's language: it is left out here.
+QT_LOCALE_WARNING = re.compile(r"\ADetected locale .*?\nfor more information\.\n", re.S)
+
+
+def programs_own(stderr):
+    return QT_LOCALE_WARNING.sub("", stderr, count=1)
+
+
 def language(programs):
     for program in programs:
         name = os.path.basename(program)
@@ -107,7 +119,7 @@ def language(programs):
                         help_text[:300]))
             said = subprocess.run([program, "--no-such-option"], env=env, capture_output=True,
                                   text=True, timeout=30)
-            if said.returncode != 2 or said.stderr != refused % (name, name):
+            if said.returncode != 2 or programs_own(said.stderr) != refused % (name, name):
                 fail("%s: a refused option said %r (status %d), expected %r"
                      % (what, said.stderr, said.returncode, refused % (name, name)))
             # A refusal made below the start-up (a plug's check), translated there too.
@@ -115,7 +127,7 @@ def language(programs):
                                   capture_output=True, text=True, timeout=30)
             expected = "%s: %s \"no-such-plug\"" % (
                 name, "plugue desconhecido" if portuguese else "unknown plug")
-            if plug.returncode != 2 or not plug.stderr.startswith(expected):
+            if plug.returncode != 2 or not programs_own(plug.stderr).startswith(expected):
                 fail("%s: an unknown plug said %r (status %d), expected %r..."
                      % (what, plug.stderr, plug.returncode, expected))
     if not failures:
