@@ -32,6 +32,7 @@ Only Python's standard library is used.
 
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -123,15 +124,28 @@ class Weston:
         return "--renderer=pixman" if "--renderer" in help_text else "--use-pixman"
 
     def start_xvfb(self):
-        for number in range(140, 200):
-            if not os.path.exists("/tmp/.X11-unix/X%d" % number) \
-                    and not os.path.exists("/tmp/.X%d-lock" % number):
-                self.display = ":%d" % number
-                break
-        check(self.display, "no free X display number")
+        # Xvfb picks a free display number itself and says which: a number chosen here from
+        # the lock files could be taken at the same moment by another test, or by an X server
+        # of another root on this machine (the abstract sockets are shared).
+        read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", self.display, "-screen", "0", "%dx%dx24" % (OUTPUT[0] + 100, OUTPUT[1] + 100),
-             "-nolisten", "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             "%dx%dx24" % (OUTPUT[0] + 100, OUTPUT[1] + 100), "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 30
+        while not number.endswith(b"\n"):
+            remaining = deadline - time.monotonic()
+            ready, _, _ = select.select([read_end], [], [], max(0, remaining))
+            chunk = os.read(read_end, 16) if ready else b""
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_end)
+        check(number.endswith(b"\n") and self.xvfb.poll() is None,
+              "Xvfb did not start (waited 30 s for its display number)")
+        self.display = ":" + number.decode().strip()
         wait_until(lambda: self.xvfb.poll() is not None or subprocess.run(
             ["xdotool", "getmouselocation"], env=self.x_env(),
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0,
