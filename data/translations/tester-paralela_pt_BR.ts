@@ -425,7 +425,7 @@ entrada desligada) ou inverted; pode ser repetida</translation>
         <translation>Os registradores como a porta os lê, cada bit, do bit 7 para baixo, ao lado do seu pino. Busy (pino 11) é lido como 0 enquanto o pino está em nível alto.</translation>
     </message>
     <message>
-        <source>F2 shows the window &quot;Conector DB-25&quot; again after it was closed.</source>
+        <source>F2 shows the window &quot;DB-25 connector&quot; again after it was closed.</source>
         <translation>F2 mostra de novo a janela &quot;Conector DB-25&quot; depois de fechada.</translation>
     </message>
     <message>

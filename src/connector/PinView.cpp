@@ -78,7 +78,7 @@ void PinView::showBeside(QWidget& window)
         window.addAction(m_showAgain);
         connect(m_showAgain, &QAction::triggered, this, &PinView::showAgain);
         // Over the window's margins, which no control covers.
-        window.setToolTip(tr("F2 shows the window \"Conector DB-25\" again after it was "
+        window.setToolTip(tr("F2 shows the window \"DB-25 connector\" again after it was "
                              "closed."));
         setToolTip(tr("Closed, this window comes back with F2 on the tester window."));
     }
