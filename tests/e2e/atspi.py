@@ -12,13 +12,12 @@ reader as the LED's and the pin's new checked state, with the event that announc
 
 import os
 import re
-import select
 import subprocess
 import sys
 import tempfile
 import time
 
-from session_checks import PIN_VIEW_TITLE, TESTER_TITLE, Failure, check, wait_until
+from session_checks import PIN_VIEW_TITLE, TESTER_TITLE, Failure, check, display_of, wait_until
 
 try:
     import pyatspi
@@ -71,17 +70,10 @@ def start_xvfb(workdir):
                                 "1600x1000x24", "-nolisten", "tcp"],
                                pass_fds=(write_end,), stdout=log, stderr=log)
     os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + 15
-    while not number.endswith(b"\n"):
-        ready, _, _ = select.select([read_end], [], [], max(0, deadline - time.monotonic()))
-        chunk = os.read(read_end, 16) if ready else b""
-        if not chunk:
-            raise Failure("Xvfb did not start")
-        number += chunk
-    os.close(read_end)
-    return process, ":" + number.decode().strip()
-
+    display = display_of(read_end)
+    if not display:
+        raise Failure("Xvfb did not start")
+    return process, display
 
 def session(simulator, workdir):
     check("DBUS_SESSION_BUS_ADDRESS" in os.environ, "no session bus: run under dbus-run-session")

@@ -24,14 +24,13 @@ standard library, Xvfb, openbox, xdotool, xprop and xwininfo are used.
 
 import os
 import re
-import select
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
-from session_checks import PIN_VIEW_TITLE, TESTER_TITLE, Failure, check, wait_until
+from session_checks import PIN_VIEW_TITLE, TESTER_TITLE, Failure, check, display_of, wait_until
 
 SCALES = ["1", "1.25", "1.5", "1.75", "2"]
 TOOLS = {"Xvfb": "xvfb", "xdotool": "xdotool", "xprop": "x11-utils", "xwininfo": "x11-utils",
@@ -54,18 +53,11 @@ class Display:
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
         os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + 15
-        while not number.endswith(b"\n"):
-            ready, _, _ = select.select([read_end], [], [], max(0, deadline - time.monotonic()))
-            chunk = os.read(read_end, 16) if ready else b""
-            if not chunk:
-                os.close(read_end)
-                self.__exit__()
-                raise Failure("Xvfb did not start")
-            number += chunk
-        os.close(read_end)
-        self.env = dict(os.environ, DISPLAY=":" + number.decode().strip(), QT_QPA_PLATFORM="xcb",
+        display = display_of(read_end)
+        if not display:
+            self.__exit__()
+            raise Failure("Xvfb did not start")
+        self.env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
                         QT_FONT_DPI="96", LC_ALL="C.UTF-8",
                         XDG_RUNTIME_DIR=tempfile.mkdtemp(dir=self.workdir))
         for variable in ("QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "WAYLAND_DISPLAY",

@@ -1,6 +1,8 @@
 """What the end-to-end sessions share: the windows' titles, and checks that fail a session
 with a message saying what was expected or waited for."""
 
+import os
+import select
 import time
 
 TESTER_TITLE = "Tester porta paralela e programador ATMEL"
@@ -31,3 +33,21 @@ def wait_until(predicate, timeout, what, interval=0.02):
             raise Failure("timed out after %.1f s waiting for %s"
                           % (timeout, what() if callable(what) else what))
         time.sleep(interval)
+
+
+def display_of(read_end, timeout=15):
+    """Reads the display that an Xvfb started with "-displayfd" writes to the pipe @read_end,
+    and closes it: ":N", or None when the server wrote none within @timeout seconds (it ended,
+    or did not start). Xvfb picks a free number itself, so no two servers can take the same."""
+    number = b""
+    deadline = time.monotonic() + timeout
+    try:
+        while not number.endswith(b"\n"):
+            ready, _, _ = select.select([read_end], [], [], max(0, deadline - time.monotonic()))
+            chunk = os.read(read_end, 16) if ready else b""
+            if not chunk:
+                return None
+            number += chunk
+    finally:
+        os.close(read_end)
+    return ":" + number.decode().strip()

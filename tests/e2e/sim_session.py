@@ -16,7 +16,6 @@ library is used.
 import fcntl
 import os
 import re
-import select
 import shutil
 import signal
 import struct
@@ -27,7 +26,7 @@ import threading
 import time
 import zlib
 
-from session_checks import PIN_VIEW_TITLE, TESTER_TITLE, Failure, check, wait_until
+from session_checks import PIN_VIEW_TITLE, TESTER_TITLE, Failure, check, display_of, wait_until
 
 SCREEN = "1600x1000x24"
 
@@ -211,19 +210,10 @@ class XServer:
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp"],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
         os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + 15
-        while not number.endswith(b"\n"):
-            remaining = deadline - time.monotonic()
-            ready, _, _ = select.select([read_end], [], [], max(0, remaining))
-            chunk = os.read(read_end, 16) if ready else b""
-            if not chunk:
-                os.close(read_end)
-                self._stop()
-                raise Failure("Xvfb did not start: %s" % self._log_text())
-            number += chunk
-        os.close(read_end)
-        self.display = ":" + number.decode().strip()
+        self.display = display_of(read_end)
+        if not self.display:
+            self._stop()
+            raise Failure("Xvfb did not start: %s" % self._log_text())
         return self
 
     def __exit__(self, *exc):

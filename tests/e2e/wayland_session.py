@@ -32,7 +32,6 @@ Only Python's standard library is used.
 
 import os
 import re
-import select
 import shutil
 import signal
 import subprocess
@@ -40,7 +39,7 @@ import sys
 import tempfile
 import time
 
-from session_checks import PIN_VIEW_TITLE, TESTER_TITLE, Failure, check, wait_until
+from session_checks import PIN_VIEW_TITLE, TESTER_TITLE, Failure, check, display_of, wait_until
 
 CLIENT_SIZE = (442, 493)
 # "Sair", bitBtnFechar at (336, 448) 89 x 33 in client pixels.
@@ -133,19 +132,9 @@ class Weston:
              "%dx%dx24" % (OUTPUT[0] + 100, OUTPUT[1] + 100), "-nolisten", "tcp"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + 30
-        while not number.endswith(b"\n"):
-            remaining = deadline - time.monotonic()
-            ready, _, _ = select.select([read_end], [], [], max(0, remaining))
-            chunk = os.read(read_end, 16) if ready else b""
-            if not chunk:
-                break
-            number += chunk
-        os.close(read_end)
-        check(number.endswith(b"\n") and self.xvfb.poll() is None,
+        self.display = display_of(read_end, 30)
+        check(self.display and self.xvfb.poll() is None,
               "Xvfb did not start (waited 30 s for its display number)")
-        self.display = ":" + number.decode().strip()
         wait_until(lambda: self.xvfb.poll() is not None or subprocess.run(
             ["xdotool", "getmouselocation"], env=self.x_env(),
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0,
