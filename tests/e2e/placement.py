@@ -28,7 +28,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 from session_checks import PIN_VIEW_TITLE, TESTER_TITLE, Failure, check, display_of, wait_until
 

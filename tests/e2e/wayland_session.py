@@ -37,7 +37,6 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 from session_checks import PIN_VIEW_TITLE, TESTER_TITLE, Failure, check, display_of, wait_until
 
