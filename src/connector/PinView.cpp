@@ -154,8 +154,11 @@ void PinView::addReadBackLines(QVBoxLayout& layout, const PinLevels& levels)
     };
     // The numbers in a fixed font, so that the two lines stand bit under bit.
     m_registers = line(QStringLiteral("registers"));
-    QFont fixed(QStringLiteral("monospace"));
-    fixed.setStyleHint(QFont::Monospace);
+    // The rest as the explanation's font: its style strategy above all, which keeps text that
+    // needs no shaping away from the shaping engine (a style hint alone resets it).
+    QFont fixed = m_explanation->font();
+    fixed.setFamilies({QStringLiteral("monospace")});
+    fixed.setStyleHint(QFont::Monospace, fixed.styleStrategy());
     fixed.setPixelSize(m_explanation->fontInfo().pixelSize());
     m_registers->setFont(fixed);
     m_registers->setFixedHeight(2 * m_registers->fontMetrics().height() + 6);
