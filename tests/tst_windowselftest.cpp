@@ -13,8 +13,8 @@
 #include "window/TesterWindow.h"
 
 #include <QAbstractButton>
-#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -33,10 +33,10 @@ void click(QWidget& window, const char* name)
 // Runs the self-test with @p plug as a user does: types the plug and presses the button.
 void runFromView(PinView& view, const QString& plug)
 {
-    auto* box = view.findChild<QComboBox*>(QStringLiteral("selfTestPlug"));
+    auto* box = view.findChild<QLineEdit*>(QStringLiteral("selfTestPlug"));
     auto* run = view.findChild<QPushButton*>(QStringLiteral("runSelfTest"));
     QVERIFY2(box && run, "the view has its self-test row");
-    box->setCurrentText(plug);
+    box->setText(plug);
     QTest::mouseClick(run, Qt::LeftButton);
 }
 

@@ -8,11 +8,11 @@
 #include <functional>
 
 class ConnectorWidget;
-class QComboBox;
-class QPushButton;
 class PinSource;
 class QAction;
 class QLabel;
+class QLineEdit;
+class QPushButton;
 class QVBoxLayout;
 struct PinLevels;
 class TimelineWidget;
@@ -99,7 +99,7 @@ private:
     TimelineWidget* m_timeline;
     QAction* m_showAgain = nullptr;
     SelfTestRunner m_selfTestRunner;
-    QComboBox* m_plugBox = nullptr;
+    QLineEdit* m_plugBox = nullptr;
     QPushButton* m_runSelfTest = nullptr;
     QLabel* m_selfTestVerdict = nullptr;
 };
