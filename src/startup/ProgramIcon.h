@@ -3,8 +3,9 @@
 class QIcon;
 
 /**
- * The programs' icon, data/icons/tester-paralela.svg, drawn by QPainter at whatever size is
- * asked for: no image file is read and no image or icon plugin is loaded for it.
+ * The programs' icon, data/icons/tester-paralela.svg as rendered at 16, 32, 64 and 128 pixels
+ * into PNG files compiled into the program: Qt reads PNG itself, so that no image or icon
+ * plugin is loaded for it.
  */
 namespace ProgramIcon {
 

@@ -29,7 +29,7 @@ check() {
 }
 
 for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate mandoc xmllint setcap getcap \
-    setpriv readelf lintian appstreamcli; do
+    setpriv readelf lintian appstreamcli rsvg-convert compare; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/deps.sh installs it)"; exit 1; }
 done
 
@@ -157,6 +157,23 @@ for entry in "$root"/$apps/*.desktop; do
     grep -q '^Name\[pt_BR\]=.*porta paralela' "$entry" || fail "$name: Name[pt_BR] is not Portuguese"
 done
 check "the icon is well-formed SVG" xmllint --noout "$root/$icon"
+# The windows' icon, PNG files compiled into the programs (scripts/render-icons), still shows
+# the package's SVG: at most 1 % of each size's pixels differ by more than a tenth.
+sources=$(cd "$(dirname "$0")/../.." && pwd)
+for size in 16 32 64 128; do
+    rendered=$work/icon-$size.png
+    if ! rsvg-convert --width $size --height $size "$root/$icon" --output "$rendered"; then
+        fail "rsvg-convert renders the icon at $size pixels"
+        continue
+    fi
+    differing=$(compare -metric AE -fuzz 10% "$sources/data/icons/tester-paralela-$size.png" \
+        "$rendered" null: 2>&1)
+    if [[ $differing =~ ^[0-9]+$ ]] && [ "$differing" -le $((size * size / 100)) ]; then
+        echo "ok: the $size-pixel window icon is the SVG ($differing pixels differ)"
+    else
+        fail "the $size-pixel window icon is not the SVG as rendered now ($differing); run scripts/render-icons"
+    fi
+done
 for page in "$root"/$man/man*/*.gz "$root"/$man/pt_BR/man*/*.gz; do
     check "mandoc lint ${page#"$root/$man/"}" \
         bash -c 'zcat "$1" | mandoc -T lint -W warning' _ "$page"
