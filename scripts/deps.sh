@@ -28,7 +28,7 @@ TEST_PACKAGES=(
     # tests/e2e: the window as a screen reader reads it, through AT-SPI on a session bus
     at-spi2-core dbus python3-pyatspi
     # tests/package (cpack runs file; the icon is checked with xmllint, and rendered by
-    # rsvg-convert to compare with the windows' PNG icons, which scripts/render-icons makes)
+    # rsvg-convert to compare with the windows' icons, which scripts/render-icons makes)
     dpkg-dev file desktop-file-utils mandoc libxml2-utils libcap2-bin librsvg2-bin
     lintian appstream                # tests/package: the package as Debian checks it, the metainfo
     binutils                         # tests/package reads the binaries' RUNPATH with readelf

@@ -2,13 +2,13 @@
 
 #include <QIcon>
 #include <QIconEngine>
-#include <QImageReader>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QResource>
 
 #include <algorithm>
 #include <array>
-#include <vector>
 
 namespace {
 
@@ -16,14 +16,22 @@ namespace {
 // window systems ask for: on X, each window's icon property carries 16 to 128 pixels.
 constexpr std::array<int, 4> RenderedSizes{16, 32, 64, 128};
 
-QString renderedFile(int size)
+// The rendering of @p size, its pixels where they lie in the program's resources; a null
+// image when it is missing.
+QImage rendered(int size)
 {
-    return QStringLiteral(":/icons/tester-paralela-%1.png").arg(size);
+    const QResource resource(QStringLiteral(":/icons/tester-paralela-%1.rgba").arg(size));
+    const qsizetype stride = qsizetype(size) * 4;
+    if (resource.compressionAlgorithm() != QResource::NoCompression ||
+        resource.size() != stride * size)
+        return {};
+    return QImage(resource.data(), size, size, stride, QImage::Format_RGBA8888);
 }
 
-// Each size is read once, when a window first asks for it, and never drawn: drawing the
-// icon's gradients and round joins took about 5 M instructions of the first frame under X,
-// and its larger fills started three of Qt's painting threads.
+// The icon as rendered, never drawn nor decoded: drawing its gradients and round joins for
+// every size a window asks for took about 5 M instructions of the first frame under X, and its
+// larger fills started three of Qt's painting threads, which stayed; decoding PNG files took
+// 3 M and brought in the PNG library's code.
 class ProgramIconEngine : public QIconEngine {
 public:
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
@@ -35,27 +43,16 @@ public:
     // The same picture in every mode and state, as the desktop file's icon is.
     QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
     {
-        for (const Read& read : m_read)
-            if (read.size == size)
-                return read.pixmap;
-        // The smallest rendering that is at least as large, or else the largest.
+        // The smallest rendering at least as large, or else the largest.
         const int side = std::max(size.width(), size.height());
-        int rendered = RenderedSizes.back();
-        for (const int candidate : RenderedSizes) {
-            if (candidate >= side) {
-                rendered = candidate;
-                break;
-            }
-        }
-        // Read as PNG, by Qt's own reader: left to guess the format, the reader would load
-        // every image format plugin installed to ask each whether it knows the file.
-        QImageReader reader(renderedFile(rendered), "png");
-        reader.setAutoDetectImageFormat(false);
-        QPixmap pixmap = QPixmap::fromImage(reader.read());
-        if (pixmap.size() != size)
-            pixmap = pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        m_read.push_back({size, pixmap});
-        return pixmap;
+        const auto* larger =
+            std::ranges::find_if(RenderedSizes, [side](int rendered) { return rendered >= side; });
+        const QImage image =
+            rendered(larger != RenderedSizes.end() ? *larger : RenderedSizes.back());
+        if (image.isNull() || image.size() == size)
+            return QPixmap::fromImage(image);
+        return QPixmap::fromImage(
+            image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
 
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
@@ -68,13 +65,6 @@ public:
 
     QIconEngine* clone() const override { return new ProgramIconEngine(*this); }
     QString key() const override { return QStringLiteral("ProgramIconEngine"); }
-
-private:
-    struct Read {
-        QSize size;
-        QPixmap pixmap;
-    };
-    std::vector<Read> m_read;
 };
 
 } // namespace

@@ -4,8 +4,8 @@ class QIcon;
 
 /**
  * The programs' icon, data/icons/tester-paralela.svg as rendered at 16, 32, 64 and 128 pixels
- * into PNG files compiled into the program: Qt reads PNG itself, so that no image or icon
- * plugin is loaded for it.
+ * into raw pixels compiled into the program: no image is drawn or decoded for it, and no
+ * image or icon plugin is loaded.
  */
 namespace ProgramIcon {
 

@@ -157,7 +157,7 @@ for entry in "$root"/$apps/*.desktop; do
     grep -q '^Name\[pt_BR\]=.*porta paralela' "$entry" || fail "$name: Name[pt_BR] is not Portuguese"
 done
 check "the icon is well-formed SVG" xmllint --noout "$root/$icon"
-# The windows' icon, PNG files compiled into the programs (scripts/render-icons), still shows
+# The windows' icon, raw pixels compiled into the programs (scripts/render-icons), still shows
 # the package's SVG: at most 1 % of each size's pixels differ by more than a tenth.
 sources=$(cd "$(dirname "$0")/../.." && pwd)
 for size in 16 32 64 128; do
@@ -166,8 +166,8 @@ for size in 16 32 64 128; do
         fail "rsvg-convert renders the icon at $size pixels"
         continue
     fi
-    differing=$(compare -metric AE -fuzz 10% "$sources/data/icons/tester-paralela-$size.png" \
-        "$rendered" null: 2>&1)
+    differing=$(compare -metric AE -fuzz 10% -size ${size}x$size -depth 8 \
+        "rgba:$sources/data/icons/tester-paralela-$size.rgba" "$rendered" null: 2>&1)
     if [[ $differing =~ ^[0-9]+$ ]] && [ "$differing" -le $((size * size / 100)) ]; then
         echo "ok: the $size-pixel window icon is the SVG ($differing pixels differ)"
     else
