@@ -151,18 +151,29 @@ void PinView::addReadBackLines(QVBoxLayout& layout, const PinLevels& levels)
         layout.addWidget(label, 0, Qt::AlignHCenter);
         return label;
     };
-    // The numbers in a fixed font, so that the two lines stand bit under bit.
-    m_registers = line(QStringLiteral("registers"));
-    // The rest as the explanation's font: its style strategy above all, which keeps text that
-    // needs no shaping away from the shaping engine (a style hint alone resets it).
+    // The numbers in a fixed font, a line for each register: with the running light the data
+    // register changes at every step, and only its line is laid out and drawn again. The rest
+    // as the explanation's font: its style strategy above all, which keeps text that needs no
+    // shaping away from the shaping engine (a style hint alone resets it).
     QFont fixed = m_explanation->font();
     fixed.setFamilies({QStringLiteral("monospace")});
     fixed.setStyleHint(QFont::Monospace, fixed.styleStrategy());
     fixed.setPixelSize(m_explanation->fontInfo().pixelSize());
-    m_registers->setFont(fixed);
-    m_registers->setFixedHeight(2 * m_registers->fontMetrics().height() + 6);
-    m_registers->setToolTip(tr("The registers as the port reads them, each bit from bit 7 down "
-                               "beside its pin. Busy (pin 11) reads 0 while the pin is high."));
+    const QString registersTip = tr("The registers as the port reads them, each bit from bit 7 "
+                                    "down beside its pin. Busy (pin 11) reads 0 while the pin is "
+                                    "high.");
+    // The two lines as one block, a pixel from its top and five from its bottom.
+    const auto registerLine = [&](const QString& name, int top, int bottom) {
+        QLabel* label = line(name);
+        label->setFont(fixed);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setContentsMargins(8, top, 8, bottom);
+        label->setFixedHeight(label->fontMetrics().height() + top + bottom);
+        label->setToolTip(registersTip);
+        return label;
+    };
+    m_dataRegister = registerLine(QStringLiteral("dataRegister"), 1, 0);
+    m_statusRegister = registerLine(QStringLiteral("statusRegister"), 0, 5);
     // Whether the port reads every output back is the backend's to say, once for good: the
     // note takes its room only where it has something to say.
     m_readBackNote = line(QStringLiteral("readBackNote"));
@@ -181,9 +192,12 @@ void PinView::addReadBackLines(QVBoxLayout& layout, const PinLevels& levels)
 void PinView::showReadBack(const PinLevels& levels)
 {
     m_connector->setAsWritten(levels.asWritten);
-    const QString registers = levels.dataText() + QLatin1Char('\n') + levels.statusText();
-    if (registers != m_registers->text())
-        m_registers->setText(registers);
+    const QString data = levels.dataText();
+    if (data != m_dataRegister->text())
+        m_dataRegister->setText(data);
+    const QString status = levels.statusText();
+    if (status != m_statusRegister->text())
+        m_statusRegister->setText(status);
     const QString note = levels.readBackNote();
     if (note != m_readBackNote->text())
         m_readBackNote->setText(note);
@@ -191,7 +205,7 @@ void PinView::showReadBack(const PinLevels& levels)
 
 QString PinView::registersText() const
 {
-    return m_registers->text();
+    return m_dataRegister->text() + QLatin1Char('\n') + m_statusRegister->text();
 }
 
 QString PinView::readBackNote() const

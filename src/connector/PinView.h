@@ -94,7 +94,8 @@ private:
     PinHistory m_history;
     ConnectorWidget* m_connector;
     QLabel* m_explanation;
-    QLabel* m_registers = nullptr;
+    QLabel* m_dataRegister = nullptr;
+    QLabel* m_statusRegister = nullptr;
     QLabel* m_readBackNote = nullptr;
     TimelineWidget* m_timeline;
     QAction* m_showAgain = nullptr;
