@@ -151,21 +151,14 @@ void PinView::addReadBackLines(QVBoxLayout& layout, const PinLevels& levels)
         layout.addWidget(label, 0, Qt::AlignHCenter);
         return label;
     };
-    // The numbers in a fixed font, a line for each register: with the running light the data
-    // register changes at every step, and only its line is laid out and drawn again. The rest
-    // as the explanation's font: its style strategy above all, which keeps text that needs no
-    // shaping away from the shaping engine (a style hint alone resets it).
-    QFont fixed = m_explanation->font();
-    fixed.setFamilies({QStringLiteral("monospace")});
-    fixed.setStyleHint(QFont::Monospace, fixed.styleStrategy());
-    fixed.setPixelSize(m_explanation->fontInfo().pixelSize());
+    // A line for each register: with the running light the data register changes at every
+    // step, and only its line is laid out and drawn again.
     const QString registersTip = tr("The registers as the port reads them, each bit from bit 7 "
                                     "down beside its pin. Busy (pin 11) reads 0 while the pin is "
                                     "high.");
     // The two lines as one block, a pixel from its top and five from its bottom.
     const auto registerLine = [&](const QString& name, int top, int bottom) {
         QLabel* label = line(name);
-        label->setFont(fixed);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setContentsMargins(8, top, 8, bottom);
         label->setFixedHeight(label->fontMetrics().height() + top + bottom);
