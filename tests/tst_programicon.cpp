@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QTest>
 
+#include <algorithm>
+
 class TestProgramIcon : public QObject {
     Q_OBJECT
 
@@ -18,7 +20,8 @@ private slots:
 void TestProgramIcon::testEverySize_data()
 {
     QTest::addColumn<int>("size");
-    // The rendered sizes, one between them and one beyond the largest.
+    // The rendered sizes, one between them and one beyond the largest, as a window at 200 %
+    // asks for it.
     for (const int size : {16, 32, 48, 64, 128, 256})
         QTest::addRow("%d", size) << size;
 }
@@ -29,12 +32,14 @@ void TestProgramIcon::testEverySize()
     const QIcon icon = ProgramIcon::icon();
     QCOMPARE(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {64, 64}, {128, 128}}));
 
+    // As Qt's own icons, never scaled up beyond the largest rendering.
     const QImage image = icon.pixmap(QSize(size, size)).toImage();
-    QCOMPARE(image.size(), QSize(size, size));
+    const int side = std::min(size, 128);
+    QCOMPARE(image.size(), QSize(side, side));
     // On the icon's 128 grid: the corner is clear, the first LED (top left) is lit red, the
     // connector's insulator below it is dark blue.
     const auto at = [&](int x, int y) {
-        return image.pixelColor(x * size / 128, y * size / 128);
+        return image.pixelColor(x * side / 128, y * side / 128);
     };
     QCOMPARE(at(0, 0).alpha(), 0);
     const QColor led = at(28, 26);

@@ -43,12 +43,16 @@ public:
     // The same picture in every mode and state, as the desktop file's icon is.
     QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
     {
-        // The smallest rendering at least as large, or else the largest.
+        // The smallest rendering at least as large, scaled down to the size. Beyond the
+        // largest, the largest as it is, as Qt's own icons are never scaled up: at 200 % every
+        // window asks X for 256 pixels, and scaling them up and handing them over took 13 M
+        // instructions of the first frame.
         const int side = std::max(size.width(), size.height());
         const auto* larger =
             std::ranges::find_if(RenderedSizes, [side](int rendered) { return rendered >= side; });
-        const QImage image =
-            rendered(larger != RenderedSizes.end() ? *larger : RenderedSizes.back());
+        if (larger == RenderedSizes.end())
+            return QPixmap::fromImage(rendered(RenderedSizes.back()));
+        const QImage image = rendered(*larger);
         if (image.isNull() || image.size() == size)
             return QPixmap::fromImage(image);
         return QPixmap::fromImage(
