@@ -16,7 +16,8 @@ import subprocess
 import sys
 import tempfile
 
-from session_checks import PIN_VIEW_TITLE, TESTER_TITLE, Failure, check, display_of, wait_until
+from session_checks import (PIN_VIEW_TITLE, TESTER_TITLE, Failure, check, display_of,
+                            program_ending, wait_until)
 
 try:
     import pyatspi
@@ -90,69 +91,63 @@ def session(simulator, workdir):
     process = subprocess.Popen([simulator], env=env, stdin=subprocess.DEVNULL, stdout=log,
                                stderr=log)
     try:
-        def application():
-            for app in pyatspi.Registry.getDesktop(0):
-                if app is not None and app.name == "tester-paralela-sim":
-                    return app
-            return None
-        app = poll(application, 30, "the simulator on the accessibility bus")
-        tester = poll(lambda: next((w for w in app if w and w.name == TESTER_TITLE), None), 20,
-                      "the tester window in the tree")
-        view = poll(lambda: next((w for w in app if w and w.name == PIN_VIEW_TITLE), None), 20,
-                    "the connector view in the tree")
+        with program_ending(process, log):
+            def application():
+                for app in pyatspi.Registry.getDesktop(0):
+                    if app is not None and app.name == "tester-paralela-sim":
+                        return app
+                return None
+            app = poll(application, 30, "the simulator on the accessibility bus")
+            tester = poll(lambda: next((w for w in app if w and w.name == TESTER_TITLE), None), 20,
+                          "the tester window in the tree")
+            view = poll(lambda: next((w for w in app if w and w.name == PIN_VIEW_TITLE), None), 20,
+                        "the connector view in the tree")
 
-        # The twelve LEDs: named, read-only check boxes, off at start.
-        for name in ["LED%d" % k for k in range(1, 9)] + ["Strobe", "Auto Feed", "Init",
-                                                          "SLCT in"]:
-            led = find(tester, "check box", name)
-            check(has(led, pyatspi.STATE_READ_ONLY), "%s is not read-only" % name)
-            check(not has(led, pyatspi.STATE_CHECKED), "%s is on at start" % name)
-            check(led.description, "%s has no description" % name)
-        # The edit boxes named by their labels, and labelled by them.
-        for name in ("Endereço porta paralela:", "Byte a enviar"):
-            box = find(tester, "text", name)
-            labels = [target.name for relation in box.getRelationSet()
-                      if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
-                      for target in (relation.getTarget(i)
-                                     for i in range(relation.getNTargets()))]
-            check(name in labels, "the box %r is not labelled by its label: %s" % (name, labels))
-        # The banner, named, with its text.
-        banner = find(tester, "label", "Letreiro")
-        check(banner.description.startswith("Tester para porta paralela e programador ATMEL"),
-              "the banner's text is %r" % banner.description)
-        # The connector: one item per pin, with its level.
-        connector = find(view, "image", "DB-25 connector")
-        check(connector.childCount == 25, "the connector has %d items" % connector.childCount)
-        d0 = find(connector, "check box", "Pin 2, D0")
-        ack = find(connector, "check box", "Pin 10, nAck")
-        find(connector, "label", "Pin 25, ground")
-        check(not has(d0, pyatspi.STATE_CHECKED), "pin 2 is high at start")
-        check(has(ack, pyatspi.STATE_CHECKED), "pin 10 is low at start (nothing attached)")
+            # The twelve LEDs: named, read-only check boxes, off at start.
+            for name in ["LED%d" % k for k in range(1, 9)] + ["Strobe", "Auto Feed", "Init",
+                                                              "SLCT in"]:
+                led = find(tester, "check box", name)
+                check(has(led, pyatspi.STATE_READ_ONLY), "%s is not read-only" % name)
+                check(not has(led, pyatspi.STATE_CHECKED), "%s is on at start" % name)
+                check(led.description, "%s has no description" % name)
+            # The edit boxes named by their labels, and labelled by them.
+            for name in ("Endereço porta paralela:", "Byte a enviar"):
+                box = find(tester, "text", name)
+                labels = [target.name for relation in box.getRelationSet()
+                          if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
+                          for target in (relation.getTarget(i)
+                                         for i in range(relation.getNTargets()))]
+                check(name in labels,
+                      "the box %r is not labelled by its label: %s" % (name, labels))
+            # The banner, named, with its text.
+            banner = find(tester, "label", "Letreiro")
+            check(banner.description.startswith("Tester para porta paralela e programador ATMEL"),
+                  "the banner's text is %r" % banner.description)
+            # The connector: one item per pin, with its level.
+            connector = find(view, "image", "DB-25 connector")
+            check(connector.childCount == 25, "the connector has %d items" % connector.childCount)
+            d0 = find(connector, "check box", "Pin 2, D0")
+            ack = find(connector, "check box", "Pin 10, nAck")
+            find(connector, "label", "Pin 25, ground")
+            check(not has(d0, pyatspi.STATE_CHECKED), "pin 2 is high at start")
+            check(has(ack, pyatspi.STATE_CHECKED), "pin 10 is low at start (nothing attached)")
 
-        # A real click on "LED1": the LED and pin 2 follow, and the reader is told.
-        window = subprocess.run(
-            ["xdotool", "search", "--sync", "--onlyvisible", "--name",
-             "^%s$" % re.escape(TESTER_TITLE)],
-            env=env, capture_output=True, text=True, timeout=20).stdout.split()[0]
-        subprocess.run(["xdotool", "mousemove", "--window", window, str(BTN_LED1[0]),
-                        str(BTN_LED1[1]), "click", "1"], env=env, check=True, timeout=10)
-        led1 = find(tester, "check box", "LED1")
-        poll(lambda: has(led1, pyatspi.STATE_CHECKED), 20, "LED1 checked after its click")
-        poll(lambda: has(d0, pyatspi.STATE_CHECKED), 20, "pin 2 checked after LED1's click")
-        poll(lambda: ("LED1", "object:state-changed:checked", 1) in events, 20,
-             "the reader told that LED1 is now checked (events: %s)" % events)
-        poll(lambda: ("Pin 2, D0", "object:state-changed:checked", 1) in events, 20,
-             "the reader told that pin 2 is now high")
-        print("ok   AT-SPI: LEDs, edit boxes, banner, connector pins; a click's new states")
-    except BaseException:
-        log.seek(0)
-        sys.stderr.write(log.read().decode(errors="replace"))
-        raise
+            # A real click on "LED1": the LED and pin 2 follow, and the reader is told.
+            window = subprocess.run(
+                ["xdotool", "search", "--sync", "--onlyvisible", "--name",
+                 "^%s$" % re.escape(TESTER_TITLE)],
+                env=env, capture_output=True, text=True, timeout=20).stdout.split()[0]
+            subprocess.run(["xdotool", "mousemove", "--window", window, str(BTN_LED1[0]),
+                            str(BTN_LED1[1]), "click", "1"], env=env, check=True, timeout=10)
+            led1 = find(tester, "check box", "LED1")
+            poll(lambda: has(led1, pyatspi.STATE_CHECKED), 20, "LED1 checked after its click")
+            poll(lambda: has(d0, pyatspi.STATE_CHECKED), 20, "pin 2 checked after LED1's click")
+            poll(lambda: ("LED1", "object:state-changed:checked", 1) in events, 20,
+                 "the reader told that LED1 is now checked (events: %s)" % events)
+            poll(lambda: ("Pin 2, D0", "object:state-changed:checked", 1) in events, 20,
+                 "the reader told that pin 2 is now high")
+            print("ok   AT-SPI: LEDs, edit boxes, banner, connector pins; a click's new states")
     finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-        log.close()
         xvfb.terminate()
         xvfb.wait()
 

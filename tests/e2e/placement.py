@@ -29,7 +29,8 @@ import subprocess
 import sys
 import tempfile
 
-from session_checks import PIN_VIEW_TITLE, TESTER_TITLE, Failure, check, display_of, wait_until
+from session_checks import (PIN_VIEW_TITLE, TESTER_TITLE, Failure, check, display_of,
+                            program_ending, wait_until)
 
 SCALES = ["1", "1.25", "1.5", "1.75", "2"]
 TOOLS = {"Xvfb": "xvfb", "xdotool": "xdotool", "xprop": "x11-utils", "xwininfo": "x11-utils",
@@ -179,7 +180,7 @@ def row(simulator, display, scale):
                                                      QT_LOGGING_RULES="tester.screenfit.debug=true"),
                                stdin=subprocess.DEVNULL, stdout=log, stderr=log)
     what = "%s at %s under %s" % (display.size, scale, display.wm)
-    try:
+    with program_ending(process, log):
         def tester_window():
             check(process.poll() is None, "the simulator ended with status %s before its "
                   "window appeared (%s)" % (process.poll(), what))
@@ -211,15 +212,6 @@ def row(simulator, display, scale):
         check(process.poll() == 0, "Alt+S did not end the simulator with status 0 (%s): %s"
               % (what, process.poll()))
         print("ok   %s: %s" % (what, placed))
-    except BaseException:
-        log.seek(0)
-        sys.stderr.write(log.read().decode(errors="replace"))
-        raise
-    finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-        log.close()
 
 
 def keys(simulator):
@@ -229,17 +221,8 @@ def keys(simulator):
             log = open(os.path.join(workdir, "simulator.log"), "w+b")
             process = subprocess.Popen([simulator, "--trace", trace_path], env=display.env,
                                        stdin=subprocess.DEVNULL, stdout=log, stderr=log)
-            try:
+            with program_ending(process, log):
                 keys_session(display, process, trace_path)
-            except BaseException:
-                log.seek(0)
-                sys.stderr.write(log.read().decode(errors="replace"))
-                raise
-            finally:
-                if process.poll() is None:
-                    process.kill()
-                    process.wait()
-                log.close()
     print("1 passed, 0 failed")
     return 0
 

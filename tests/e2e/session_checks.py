@@ -1,8 +1,10 @@
 """What the end-to-end sessions share: the windows' titles, and checks that fail a session
 with a message saying what was expected or waited for."""
 
+import contextlib
 import os
 import select
+import sys
 import time
 
 TESTER_TITLE = "Tester porta paralela e programador ATMEL"
@@ -51,3 +53,20 @@ def display_of(read_end, timeout=15):
     finally:
         os.close(read_end)
     return ":" + number.decode().strip()
+
+
+@contextlib.contextmanager
+def program_ending(process, log):
+    """Ends @process when the block ends, killed if it still runs, and closes @log, the file it
+    prints to; when the block fails, first writes what it printed to standard error."""
+    try:
+        yield
+    except BaseException:
+        log.seek(0)
+        sys.stderr.write(log.read().decode(errors="replace"))
+        raise
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+        log.close()
